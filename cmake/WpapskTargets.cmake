@@ -1,0 +1,43 @@
+# Build settings shared by the project's own targets.
+
+# wpapsk_project_options(<target>)
+# Warnings (errors with WPAPSK_WERROR), no exceptions or RTTI in library code,
+# and the sanitizers chosen in WPAPSK_SANITIZE.
+function(wpapsk_project_options target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${WPAPSK_WERROR}>:/WX>)
+    else()
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+            $<$<BOOL:${WPAPSK_WERROR}>:-Werror>)
+    endif()
+    wpapsk_sanitize(${target})
+endfunction()
+
+# wpapsk_library_options(<target>)
+# For the library's own code: as above, plus no exceptions and no RTTI.
+function(wpapsk_library_options target)
+    wpapsk_project_options(${target})
+    if(NOT MSVC)
+        target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    endif()
+endfunction()
+
+# wpapsk_sanitize(<target>)
+# Compiles and links <target> with the sanitizers in WPAPSK_SANITIZE, if any.
+function(wpapsk_sanitize target)
+    if(WPAPSK_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=${WPAPSK_SANITIZE} -fno-omit-frame-pointer
+            -fno-sanitize-recover=all)
+        target_link_options(${target} PRIVATE -fsanitize=${WPAPSK_SANITIZE})
+    endif()
+endfunction()
+
+# wpapsk_static_runtime(<target>)
+# On Windows, links the GCC and C++ runtimes into <target>, so it needs no DLL
+# beyond the system's own.
+function(wpapsk_static_runtime target)
+    if(MINGW)
+        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++)
+    endif()
+endfunction()

@@ -1,0 +1,144 @@
+#include "digest/sha1.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "digest/bytes.h"
+
+std::uint32_t sha1Schedule[80];
+
+namespace {
+
+constexpr std::uint32_t kInitialState[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+
+// The logical functions of FIPS 180-1, in forms that compile to few operations.
+struct Choose {
+    static constexpr std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
+};
+struct Parity {
+    static constexpr std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+};
+struct Majority {
+    // (b & c) and (d & (b ^ c)) never share a set bit, so + is |, and the
+    // compiler may fold it into the step's other additions.
+    static constexpr std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        return (b & c) + (d & (b ^ c));
+    }
+};
+
+template <typename Round, std::uint32_t K>
+inline void step(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d, std::uint32_t& e,
+                 std::uint32_t w) {
+    e += rotl32(a, 5) + Round::f(b, c, d) + K + w;
+    b = rotl32(b, 30);
+}
+
+// Steps t..t+4. The five words change roles instead of being moved, so after
+// five steps every word is back in its own variable.
+template <typename Round, std::uint32_t K>
+inline void fiveSteps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+                      const std::uint32_t* w) {
+    step<Round, K>(a, b, c, d, e, w[0]);
+    step<Round, K>(e, a, b, c, d, w[1]);
+    step<Round, K>(d, e, a, b, c, w[2]);
+    step<Round, K>(c, d, e, a, b, w[3]);
+    step<Round, K>(b, c, d, e, a, w[4]);
+}
+
+// Advances the bit count by one compressed block.
+inline void countBlock(Sha1Context* ctx) {
+    ctx->bitCountLow += 512u;
+    if (ctx->bitCountLow < 512u) {
+        ++ctx->bitCountHigh;
+    }
+}
+
+}  // namespace
+
+void matrixSha1Init(Sha1Context* ctx) {
+    std::memcpy(ctx->state, kInitialState, sizeof kInitialState);
+    ctx->fillCount = 0;
+    ctx->bitCountHigh = 0;
+    ctx->bitCountLow = 0;
+}
+
+void matrixSha1Update(Sha1Context* ctx, const std::uint8_t* data, std::uint32_t length) {
+    while (length != 0) {
+        const std::uint32_t room = kSha1BlockSize - ctx->fillCount;
+        const std::uint32_t n = length < room ? length : room;
+        std::memcpy(ctx->block + ctx->fillCount, data, n);
+        ctx->fillCount += n;
+        data += n;
+        length -= n;
+        if (ctx->fillCount == kSha1BlockSize) {
+            sha1Compress(ctx);
+            countBlock(ctx);
+            ctx->fillCount = 0;
+        }
+    }
+}
+
+void sha1Compress(Sha1Context* ctx) {
+    std::uint32_t* const w = sha1Schedule;
+    for (int t = 0; t < 16; ++t) {
+        w[t] = loadBe32(ctx->block + 4 * t);
+    }
+    for (int t = 16; t < 80; ++t) {
+        w[t] = rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    }
+
+    std::uint32_t a = ctx->state[0];
+    std::uint32_t b = ctx->state[1];
+    std::uint32_t c = ctx->state[2];
+    std::uint32_t d = ctx->state[3];
+    std::uint32_t e = ctx->state[4];
+    for (int t = 0; t < 20; t += 5) {
+        fiveSteps<Choose, 0x5A827999u>(a, b, c, d, e, w + t);
+    }
+    for (int t = 20; t < 40; t += 5) {
+        fiveSteps<Parity, 0x6ED9EBA1u>(a, b, c, d, e, w + t);
+    }
+    for (int t = 40; t < 60; t += 5) {
+        fiveSteps<Majority, 0x8F1BBCDCu>(a, b, c, d, e, w + t);
+    }
+    for (int t = 60; t < 80; t += 5) {
+        fiveSteps<Parity, 0xCA62C1D6u>(a, b, c, d, e, w + t);
+    }
+    ctx->state[0] += a;
+    ctx->state[1] += b;
+    ctx->state[2] += c;
+    ctx->state[3] += d;
+    ctx->state[4] += e;
+}
+
+std::int16_t matrixSha1Final(Sha1Context* ctx, std::uint8_t out[kSha1DigestSize]) {
+    if (ctx->fillCount >= kSha1BlockSize || out == nullptr) {
+        std::printf("ERROR: matrixSha1Final!\r\n");
+        return -1;
+    }
+
+    // Add the waiting bytes as a 64-bit count of bits.
+    const std::uint32_t waitingBits = ctx->fillCount << 3;
+    ctx->bitCountLow += waitingBits;
+    if (ctx->bitCountLow < waitingBits) {
+        ++ctx->bitCountHigh;
+    }
+    ctx->bitCountHigh += ctx->fillCount >> 29;
+
+    ctx->block[ctx->fillCount++] = 0x80;
+    if (ctx->fillCount > kSha1BlockSize - 8) {
+        std::memset(ctx->block + ctx->fillCount, 0, kSha1BlockSize - ctx->fillCount);
+        sha1Compress(ctx);
+        ctx->fillCount = 0;
+    }
+    std::memset(ctx->block + ctx->fillCount, 0, kSha1BlockSize - 8 - ctx->fillCount);
+    ctx->fillCount = kSha1BlockSize - 8;
+    storeBe32(ctx->block + 56, ctx->bitCountHigh);
+    storeBe32(ctx->block + 60, ctx->bitCountLow);
+    sha1Compress(ctx);
+
+    for (int i = 0; i < 5; ++i) {
+        storeBe32(out + 4 * i, ctx->state[i]);
+    }
+    return static_cast<std::int16_t>(kSha1DigestSize);
+}

@@ -1,0 +1,69 @@
+package com.tavix.pelmot.internal.win32;
+
+/**
+ * Derives the WPA pre-shared key of IEEE 802.11i from a network name and a pass-phrase, in native
+ * code: PBKDF2 with HMAC-SHA1, the pass-phrase as password, the SSID as salt, 4096 iterations,
+ * 32 bytes.
+ *
+ * <p>The native library {@value #LIBRARY_NAME} ({@code libwpapsk.so}, {@code wpapsk.dll}) is
+ * loaded from {@code java.library.path} when this class initialises.
+ *
+ * <h2>Results</h2>
+ *
+ * <ul>
+ *   <li>Accepted inputs: 64 uppercase hexadecimal digits, two per key byte, high digit first.
+ *   <li>Refused inputs: the empty string {@code ""}. A pass-phrase must take 8 to 63 bytes and an
+ *       SSID at most 32 bytes. The reason is written, with no line ending, to the process's native
+ *       standard output (not {@link System#out}); at most one of "Pass-Phrase is too long!  Valid
+ *       length is 8 to 63 characters.", "Pass-Phrase is too short!  Valid length is 8 to 63
+ *       characters." and "ESSID is too long!  Length must be 32 characters or less.", tested in
+ *       that order.
+ *   <li>A {@code null} argument: {@code ""}, with no message and no derivation.
+ *   <li>When the VM cannot hand out a string's bytes (out of memory), {@code null} is returned and
+ *       the VM's pending error, such as {@link OutOfMemoryError}, is thrown to the caller. The
+ *       method throws nothing of its own.
+ * </ul>
+ *
+ * <p>Lengths count the bytes of the strings' modified UTF-8 encoding, not characters: U+0001 to
+ * U+007F take one byte, U+0000 and U+0080 to U+07FF two, other characters of the Basic
+ * Multilingual Plane three, and a character outside it six. No character is refused for its value.
+ *
+ * <p>Each accepted call also writes two trace lines ("PBKDF2: calling matrixHmacSha1 with digest:
+ * " followed by the salt and block number in hexadecimal, ending in CR LF) to native standard
+ * output. Native output is buffered by the C library; a file or pipe may receive it only when its
+ * buffer fills or the process exits.
+ *
+ * <p>Thread safety: calls may come from any number of threads. The native side serialises them
+ * with one process-wide lock, so overlapping calls wait for each other; each gets its own key.
+ */
+public final class WpaToPskConverter {
+
+    /** The name given to {@link System#loadLibrary(String)}. */
+    public static final String LIBRARY_NAME = "wpapsk";
+
+    static {
+        try {
+            System.loadLibrary(LIBRARY_NAME);
+        } catch (UnsatisfiedLinkError e) {
+            UnsatisfiedLinkError clear = new UnsatisfiedLinkError(
+                    "cannot load the native library '" + LIBRARY_NAME + "' (file "
+                            + System.mapLibraryName(LIBRARY_NAME) + ", " + System.getProperty("os.arch")
+                            + ") from java.library.path=" + System.getProperty("java.library.path")
+                            + "; start the JVM with -Djava.library.path=<directory holding it>: "
+                            + e.getMessage());
+            clear.initCause(e);
+            throw clear;
+        }
+    }
+
+    private WpaToPskConverter() {}
+
+    /**
+     * Returns the WPA pre-shared key for a network name and a pass-phrase.
+     *
+     * @param ssid the network name (SSID), 0 to 32 bytes of modified UTF-8
+     * @param passphrase the pass-phrase, 8 to 63 bytes of modified UTF-8
+     * @return 64 uppercase hexadecimal digits; {@code ""} for refused or {@code null} arguments
+     */
+    public static native String phraseToValue(String ssid, String passphrase);
+}

@@ -1,0 +1,80 @@
+#include "psk/psk.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "digest/bytes.h"
+#include "digest/sha1.h"
+
+std::uint8_t pbkdf2SaltBlock[kSsidMaxLength + 4];
+std::uint8_t pbkdf2ChainBlock[20];
+
+static_assert(sizeof(bool) == 1, "the derivation's result is a one-byte boolean");
+static_assert(sizeof pbkdf2ChainBlock == kSha1DigestSize);
+
+namespace {
+
+// Each HMAC takes the pass-phrase's length measured just before it.
+void hmacWithPassword(const char* password, const std::uint8_t* data, std::uint32_t length, std::uint8_t* out) {
+    matrixHmacSha1(reinterpret_cast<const std::uint8_t*>(password), static_cast<std::int32_t>(std::strlen(password)),
+                   data, length, out);
+}
+
+void xorInto(std::uint8_t* out, const std::uint8_t* chainingValue) {
+    for (std::uint32_t i = 0; i < kSha1DigestSize; ++i) {
+        out[i] ^= chainingValue[i];
+    }
+}
+
+}  // namespace
+
+void pbkdf2Block(const char* password, const std::uint8_t* salt, std::int16_t saltLength, std::int16_t iterations,
+                 std::int32_t blockIndex, std::uint8_t out[20]) {
+    const std::uint32_t messageLength = static_cast<std::uint32_t>(saltLength) + 4;
+    std::memcpy(pbkdf2SaltBlock, salt, static_cast<std::size_t>(saltLength));
+    storeBe32(pbkdf2SaltBlock + saltLength, static_cast<std::uint32_t>(blockIndex));
+
+    std::printf("PBKDF2: calling matrixHmacSha1 with digest: ");
+    for (std::uint32_t i = 0; i < messageLength; ++i) {
+        std::printf("%02x", pbkdf2SaltBlock[i]);
+    }
+    std::printf("\r\n");
+
+    hmacWithPassword(password, pbkdf2SaltBlock, messageLength, pbkdf2ChainBlock);
+    std::memcpy(out, pbkdf2ChainBlock, kSha1DigestSize);
+
+    // The two buffers take turns as message and output: step k reads U_k and
+    // writes U_(k+1).
+    for (std::int16_t k = 1; k < iterations; ++k) {
+        if ((k & 1) != 0) {
+            hmacWithPassword(password, pbkdf2ChainBlock, kSha1DigestSize, pbkdf2SaltBlock);
+            xorInto(out, pbkdf2SaltBlock);
+        } else {
+            hmacWithPassword(password, pbkdf2SaltBlock, kSha1DigestSize, pbkdf2ChainBlock);
+            xorInto(out, pbkdf2ChainBlock);
+        }
+    }
+}
+
+bool passphraseToPsk(const char* passphrase, const char* ssid, std::uint32_t ssidLength,
+                     std::uint8_t pskOut[kPskResultSize]) {
+    const std::size_t passphraseLength = std::strlen(passphrase);
+    if (passphraseLength > kPassphraseMaxLength) {
+        std::printf("Pass-Phrase is too long!  Valid length is 8 to 63 characters.");
+        return false;
+    }
+    if (passphraseLength < kPassphraseMinLength) {
+        std::printf("Pass-Phrase is too short!  Valid length is 8 to 63 characters.");
+        return false;
+    }
+    if (ssidLength > kSsidMaxLength) {
+        std::printf("ESSID is too long!  Length must be 32 characters or less.");
+        return false;
+    }
+
+    const auto* salt = reinterpret_cast<const std::uint8_t*>(ssid);
+    const auto saltLength = static_cast<std::int16_t>(ssidLength);
+    pbkdf2Block(passphrase, salt, saltLength, static_cast<std::int16_t>(kPskIterations), 1, pskOut);
+    pbkdf2Block(passphrase, salt, saltLength, static_cast<std::int16_t>(kPskIterations), 2, pskOut + kSha1DigestSize);
+    return true;
+}
