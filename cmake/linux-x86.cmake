@@ -14,3 +14,6 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT -m32)
 
 set(FIND_LIBRARY_USE_LIB64_PATHS OFF)
 set_property(GLOBAL PROPERTY FIND_LIBRARY_USE_LIB64_PATHS OFF)
+
+# pkg-config (used by FindOpenSSL) must see the i386 .pc files, not the host's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig)
