@@ -38,6 +38,6 @@ endfunction()
 # beyond the system's own.
 function(wpapsk_static_runtime target)
     if(MINGW)
-        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++)
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
     endif()
 endfunction()
