@@ -34,8 +34,9 @@ function(wpapsk_sanitize target)
 endfunction()
 
 # wpapsk_static_runtime(<target>)
-# On Windows, links the GCC and C++ runtimes into <target>, so it needs no DLL
-# beyond the system's own.
+# On Windows, links the GCC, C++ and thread runtimes into <target>, so it needs
+# no DLL beyond the system's own (KERNEL32.dll, msvcrt.dll). MinGW's own printf
+# family comes along; it writes to msvcrt.dll's stdout stream.
 function(wpapsk_static_runtime target)
     if(MINGW)
         target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
