@@ -16,6 +16,7 @@ struct HmacVector {
     std::string message;
     const char* mac;
 };
+void PrintTo(const HmacVector& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::uint8_t> repeated(std::uint8_t byte, std::size_t count) { return std::vector<std::uint8_t>(count, byte); }
 
@@ -82,7 +83,7 @@ TEST(HmacSha1, NegativeKeyLengthReadsNoKeyAndActsAsEmptyKey) {
 TEST(HmacSha1, NullOutIsRefusedSilentlyAndKeepsTheOuterKeyBlock) {
     const std::vector<std::uint8_t> key = bytesOf("Jefe");
     const std::string message = "what do ya want for nothing?";
-    HmacSha1Context ctx;
+    HmacSha1Context ctx{};
     matrixHmacSha1Init(&ctx, key.data(), 4);
     matrixHmacSha1Update(&ctx, dataOf(message), static_cast<std::uint32_t>(message.size()));
     const HmacSha1Context before = ctx;

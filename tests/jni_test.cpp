@@ -62,6 +62,7 @@ struct JniCase {
     const char* result;  // nullptr: a null jstring comes back
     std::string printed;
 };
+void PrintTo(const JniCase& c, std::ostream* os) { *os << c.name; }
 
 const JniCase kCases[] = {
     // IEEE 802.11i vectors.

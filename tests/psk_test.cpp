@@ -52,6 +52,7 @@ struct AcceptedCase {
     std::string ssid;
     const char* expected40;
 };
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
 const AcceptedCase kAccepted[] = {
     // IEEE 802.11i pass-phrase to PSK vectors; the first 32 bytes are the key.
@@ -109,6 +110,7 @@ struct RefusedCase {
     std::uint32_t ssidLength;
     const char* message;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusedCase kRefused[] = {
     {"passphrase_0", 0, 4, kTooShort},
@@ -172,6 +174,7 @@ struct BlockCase {
     std::int32_t blockIndex;
     const char* expected;
 };
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 const BlockCase kBlocks[] = {
     {"rfc6070_c1", 1, 1, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},

@@ -15,6 +15,7 @@ struct Sha1Vector {
     std::string message;
     const char* digest;
 };
+void PrintTo(const Sha1Vector& c, std::ostream* os) { *os << c.name; }
 
 std::string sha1Hex(const std::string& message) {
     Sha1Context ctx;
@@ -133,7 +134,7 @@ TEST(Sha1Record, BitCountCarriesWhenTheFinishAddsWaitingBytes) {
 
 TEST(Sha1Record, NullOutIsRefusedOnceAndChangesNothing) {
     const std::string message = patternText(70);
-    Sha1Context ctx;
+    Sha1Context ctx{};
     matrixSha1Init(&ctx);
     matrixSha1Update(&ctx, reinterpret_cast<const std::uint8_t*>(message.data()), 70);
     const Sha1Context before = ctx;
@@ -150,7 +151,7 @@ TEST(Sha1Record, NullOutIsRefusedOnceAndChangesNothing) {
 }
 
 TEST(Sha1Record, FillCountOf64IsRefusedAndOutUntouched) {
-    Sha1Context ctx;
+    Sha1Context ctx{};
     matrixSha1Init(&ctx);
     ctx.fillCount = 64;
     const Sha1Context before = ctx;
