@@ -24,12 +24,17 @@ function(wpapsk_library_options target)
 endfunction()
 
 # wpapsk_sanitize(<target>)
-# Compiles and links <target> with the sanitizers in WPAPSK_SANITIZE, if any.
+# Compiles and links <target> with the sanitizers in WPAPSK_SANITIZE, if any,
+# and with libFuzzer's coverage when WPAPSK_FUZZ is on.
 function(wpapsk_sanitize target)
     if(WPAPSK_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${WPAPSK_SANITIZE} -fno-omit-frame-pointer
             -fno-sanitize-recover=all)
         target_link_options(${target} PRIVATE -fsanitize=${WPAPSK_SANITIZE})
+    endif()
+    if(WPAPSK_FUZZ)
+        # Coverage for libFuzzer in everything the fuzz targets run.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
 endfunction()
 
