@@ -13,6 +13,9 @@ add_jar(wpapsk_java_tests
     SOURCES
         test/com/tavix/pelmot/internal/win32/Pbkdf2Oracle.java
         test/com/tavix/pelmot/internal/win32/WpaToPskConverterTest.java
+        test/com/tavix/pelmot/internal/win32/BadInputTest.java
+        test/com/tavix/pelmot/internal/win32/NativeOutputProbe.java
+        test/com/tavix/pelmot/internal/win32/StressTest.java
     INCLUDE_JARS wpapsk_java ${WPAPSK_JUNIT_CONSOLE}
     OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
 
@@ -27,13 +30,14 @@ add_jar(wpapsk_instance_tests
 
 # wpapsk_java_test(<name> CLASS_PATH <jar>... [LABELS <label>...])
 # Runs every JUnit test on the class path in WPAPSK_TEST_JAVA, beside the
-# native library.
+# native library, with native memory tracking for the stress test.
 function(wpapsk_java_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "CLASS_PATH;LABELS")
     string(JOIN ":" class_path ${arg_CLASS_PATH})
     add_test(NAME ${name}
-        COMMAND ${WPAPSK_TEST_JAVA} -Xcheck:jni
+        COMMAND ${WPAPSK_TEST_JAVA} -Xcheck:jni -XX:NativeMemoryTracking=summary
             -Djava.library.path=$<TARGET_FILE_DIR:wpapsk>
+            -Dwpapsk.classPath=${class_path}
             -Dwpapsk.expectedDataModel=${_data_model}
             -jar ${WPAPSK_JUNIT_CONSOLE}
             --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests

@@ -1,0 +1,70 @@
+package com.tavix.pelmot.internal.win32;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+class BadInputTest {
+
+    private static final String PREFIX = "PBKDF2: calling matrixHmacSha1 with digest: ";
+    private static final String TOO_LONG = "Pass-Phrase is too long!  Valid length is 8 to 63 characters.";
+    private static final String TOO_SHORT = "Pass-Phrase is too short!  Valid length is 8 to 63 characters.";
+    private static final String SSID_TOO_LONG = "ESSID is too long!  Length must be 32 characters or less.";
+
+    @Test
+    void everyPassphraseLengthFrom0To70Bytes() {
+        for (int length = 0; length <= 70; length++) {
+            String passphrase = "p".repeat(length);
+            assertEquals(Pbkdf2Oracle.expected("net", passphrase), WpaToPskConverter.phraseToValue("net", passphrase),
+                    "pass-phrase of " + length + " bytes");
+        }
+    }
+
+    @Test
+    void everySsidLengthFrom0To70Bytes() {
+        for (int length = 0; length <= 70; length++) {
+            String ssid = "s".repeat(length);
+            assertEquals(Pbkdf2Oracle.expected(ssid, "password"), WpaToPskConverter.phraseToValue(ssid, "password"),
+                    "SSID of " + length + " bytes");
+        }
+    }
+
+    @Test
+    void mebibyteStringsAreRefused() {
+        assertEquals("", WpaToPskConverter.phraseToValue(NativeOutputProbe.MIB, "password"));
+        assertEquals("", WpaToPskConverter.phraseToValue("IEEE", NativeOutputProbe.MIB));
+        assertEquals("", WpaToPskConverter.phraseToValue(NativeOutputProbe.MIB, NativeOutputProbe.MIB));
+    }
+
+    /** The exact bytes the library writes to native stdout, seen from a child JVM. */
+    @Test
+    void nativeOutputIsExactlyTheMessagesAndTraceLines(@TempDir Path dir) throws Exception {
+        Path out = dir.resolve("stdout");
+        Path err = dir.resolve("stderr");
+        Process child = new ProcessBuilder(
+                        ProcessHandle.current().info().command().orElseThrow(),
+                        "-Xcheck:jni",
+                        "-Djava.library.path=" + System.getProperty("java.library.path"),
+                        "-cp", System.getProperty("wpapsk.classPath"),
+                        NativeOutputProbe.class.getName())
+                .redirectOutput(out.toFile())
+                .redirectError(err.toFile())
+                .start();
+        assertEquals(0, child.waitFor());
+
+        String ieee = "4945454500000001\r\n";
+        String expected = PREFIX + ieee + PREFIX + ieee.replace("01\r\n", "02\r\n")
+                + SSID_TOO_LONG + TOO_LONG + TOO_LONG + TOO_SHORT
+                + PREFIX + "00000001\r\n" + PREFIX + "00000002\r\n";
+        assertEquals(expected, Files.readString(out, StandardCharsets.ISO_8859_1));
+        assertEquals(List.of(
+                        "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E", "", "", "", "", "", "",
+                        Pbkdf2Oracle.expected("", "password")),
+                Files.readAllLines(err));
+    }
+}
