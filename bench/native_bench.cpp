@@ -1,0 +1,98 @@
+// Native benchmarks, each beside the same work done by OpenSSL's libcrypto in
+// the same run: one compression against SHA-1 of long messages, one key
+// against PKCS5_PBKDF2_HMAC_SHA1. Run with OPENSSL_ia32cap set to hold OpenSSL
+// to its integer-only code (see run-benchmarks).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "digest/sha1.h"
+#include "psk/psk.h"
+
+namespace {
+
+void BM_sha1Compress(benchmark::State& state) {
+    Sha1Context ctx;
+    matrixSha1Init(&ctx);
+    for (int i = 0; i < 64; ++i) ctx.block[i] = static_cast<std::uint8_t>(i * 7);
+    for (auto _ : state) {
+        sha1Compress(&ctx);
+        benchmark::DoNotOptimize(ctx.state);
+    }
+    state.counters["ns_per_block"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_sha1Compress);
+
+// OpenSSL's SHA-1 over a 64 KiB message: its per-block cost, overheads spread thin.
+void BM_openssl_sha1_per_block(benchmark::State& state) {
+    std::vector<unsigned char> message(64 * 1024, 0x5a);
+    unsigned char digest[20];
+    for (auto _ : state) {
+        SHA1(message.data(), message.size(), digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.counters["ns_per_block"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1024,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_openssl_sha1_per_block);
+
+void BM_matrixHmacSha1_20_bytes(benchmark::State& state) {
+    const std::uint8_t key[] = "a pass-phrase of some length";
+    std::uint8_t message[20] = {1, 2, 3};
+    for (auto _ : state) {
+        matrixHmacSha1(key, sizeof key - 1, message, 20, message);
+        benchmark::DoNotOptimize(message);
+    }
+}
+BENCHMARK(BM_matrixHmacSha1_20_bytes);
+
+void BM_openssl_hmac_20_bytes(benchmark::State& state) {
+    const unsigned char key[] = "a pass-phrase of some length";
+    unsigned char message[20] = {1, 2, 3};
+    unsigned int length = 0;
+    for (auto _ : state) {
+        HMAC(EVP_sha1(), key, sizeof key - 1, message, 20, message, &length);
+        benchmark::DoNotOptimize(message);
+    }
+}
+BENCHMARK(BM_openssl_hmac_20_bytes);
+
+// The trace lines go to /dev/null, as a JVM's stdout would be a file or pipe.
+void BM_passphraseToPsk(benchmark::State& state) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::uint8_t psk[kPskResultSize];
+    for (auto _ : state) {
+        passphraseToPsk("ThisIsAPassword", "ThisIsASSID", 11, psk);
+        benchmark::DoNotOptimize(psk);
+    }
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(null);
+    close(saved);
+}
+BENCHMARK(BM_passphraseToPsk)->Unit(benchmark::kMillisecond);
+
+void BM_openssl_pbkdf2_key(benchmark::State& state) {
+    unsigned char key[32];
+    for (auto _ : state) {
+        PKCS5_PBKDF2_HMAC_SHA1("ThisIsAPassword", 15, reinterpret_cast<const unsigned char*>("ThisIsASSID"), 11, 4096,
+                               sizeof key, key);
+        benchmark::DoNotOptimize(key);
+    }
+}
+BENCHMARK(BM_openssl_pbkdf2_key)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
