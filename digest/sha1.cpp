@@ -26,10 +26,23 @@ struct Majority {
     }
 };
 
+// W_t of FIPS 180-1, written to `sha1Schedule` when the step that uses it
+// runs: W0..W15 from `block`, big-endian; W16..W79 from words of the same
+// block written a few steps before. Computing the words as they are used,
+// rather than in a loop of their own, keeps compilers from vectorising that
+// loop into stores that later loads cannot forward from.
+inline std::uint32_t scheduleWord(const std::uint8_t* block, int t) {
+    std::uint32_t* const w = sha1Schedule;
+    const std::uint32_t word =
+        t < 16 ? loadBe32(block + 4 * t) : rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    w[t] = word;
+    return word;
+}
+
 template <typename Round, std::uint32_t K>
 inline void step(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d, std::uint32_t& e,
-                 std::uint32_t w) {
-    e += rotl32(a, 5) + Round::f(b, c, d) + K + w;
+                 const std::uint8_t* block, int t) {
+    e += rotl32(a, 5) + Round::f(b, c, d) + K + scheduleWord(block, t);
     b = rotl32(b, 30);
 }
 
@@ -37,12 +50,12 @@ inline void step(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32
 // five steps every word is back in its own variable.
 template <typename Round, std::uint32_t K>
 inline void fiveSteps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
-                      const std::uint32_t* w) {
-    step<Round, K>(a, b, c, d, e, w[0]);
-    step<Round, K>(e, a, b, c, d, w[1]);
-    step<Round, K>(d, e, a, b, c, w[2]);
-    step<Round, K>(c, d, e, a, b, w[3]);
-    step<Round, K>(b, c, d, e, a, w[4]);
+                      const std::uint8_t* block, int t) {
+    step<Round, K>(a, b, c, d, e, block, t);
+    step<Round, K>(e, a, b, c, d, block, t + 1);
+    step<Round, K>(d, e, a, b, c, block, t + 2);
+    step<Round, K>(c, d, e, a, b, block, t + 3);
+    step<Round, K>(b, c, d, e, a, block, t + 4);
 }
 
 // Advances the bit count by one compressed block.
@@ -79,30 +92,23 @@ void matrixSha1Update(Sha1Context* ctx, const std::uint8_t* data, std::uint32_t 
 }
 
 void sha1Compress(Sha1Context* ctx) {
-    std::uint32_t* const w = sha1Schedule;
-    for (int t = 0; t < 16; ++t) {
-        w[t] = loadBe32(ctx->block + 4 * t);
-    }
-    for (int t = 16; t < 80; ++t) {
-        w[t] = rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    }
-
+    const std::uint8_t* const block = ctx->block;
     std::uint32_t a = ctx->state[0];
     std::uint32_t b = ctx->state[1];
     std::uint32_t c = ctx->state[2];
     std::uint32_t d = ctx->state[3];
     std::uint32_t e = ctx->state[4];
     for (int t = 0; t < 20; t += 5) {
-        fiveSteps<Choose, 0x5A827999u>(a, b, c, d, e, w + t);
+        fiveSteps<Choose, 0x5A827999u>(a, b, c, d, e, block, t);
     }
     for (int t = 20; t < 40; t += 5) {
-        fiveSteps<Parity, 0x6ED9EBA1u>(a, b, c, d, e, w + t);
+        fiveSteps<Parity, 0x6ED9EBA1u>(a, b, c, d, e, block, t);
     }
     for (int t = 40; t < 60; t += 5) {
-        fiveSteps<Majority, 0x8F1BBCDCu>(a, b, c, d, e, w + t);
+        fiveSteps<Majority, 0x8F1BBCDCu>(a, b, c, d, e, block, t);
     }
     for (int t = 60; t < 80; t += 5) {
-        fiveSteps<Parity, 0xCA62C1D6u>(a, b, c, d, e, w + t);
+        fiveSteps<Parity, 0xCA62C1D6u>(a, b, c, d, e, block, t);
     }
     ctx->state[0] += a;
     ctx->state[1] += b;

@@ -40,8 +40,9 @@ static_assert(sizeof(Sha1Context) == 96);
 static_assert(offsetof(HmacSha1Context, sha1Context) == 64);
 static_assert(sizeof(HmacSha1Context) == 160);
 
-// W0..W79 of the last block compressed. Every compression writes all 80 words
-// before it reads them; nothing clears the area. Zero at load.
+// W0..W79 of the last block compressed. A compression writes each word before
+// it reads it, from the same block only, so nothing passes from one
+// compression to the next; nothing clears the area. Zero at load.
 extern std::uint32_t sha1Schedule[80];
 
 // The record behind every `matrixHmacSha1` call. Key set-up writes everything
