@@ -98,15 +98,19 @@ void sha1Compress(Sha1Context* ctx) {
     std::uint32_t c = ctx->state[2];
     std::uint32_t d = ctx->state[3];
     std::uint32_t e = ctx->state[4];
+#pragma GCC unroll 4
     for (int t = 0; t < 20; t += 5) {
         fiveSteps<Choose, 0x5A827999u>(a, b, c, d, e, block, t);
     }
+#pragma GCC unroll 4
     for (int t = 20; t < 40; t += 5) {
         fiveSteps<Parity, 0x6ED9EBA1u>(a, b, c, d, e, block, t);
     }
+#pragma GCC unroll 4
     for (int t = 40; t < 60; t += 5) {
         fiveSteps<Majority, 0x8F1BBCDCu>(a, b, c, d, e, block, t);
     }
+#pragma GCC unroll 4
     for (int t = 60; t < 80; t += 5) {
         fiveSteps<Parity, 0xCA62C1D6u>(a, b, c, d, e, block, t);
     }
