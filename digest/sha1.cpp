@@ -1,5 +1,6 @@
 #include "digest/sha1.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -31,11 +32,27 @@ struct Majority {
 // block written a few steps before. Computing the words as they are used,
 // rather than in a loop of their own, keeps compilers from vectorising that
 // loop into stores that later loads cannot forward from.
+//
+// On 32-bit x86 the fence makes every later step read its words back from
+// `sha1Schedule`. Without it the compiler, short of registers, keeps copies of
+// them in stack slots, and where the thread's stack happens to lie a multiple
+// of 4 KiB from the schedule, loads and stores falsely wait on each other: a
+// key took twice as long at some stack positions. With sixteen registers
+// (x86-64) there are few such copies, and the fence would only cost time.
+#if defined(__i386__) || defined(_M_IX86)
+constexpr bool kReloadScheduleWords = true;
+#else
+constexpr bool kReloadScheduleWords = false;
+#endif
+
 inline std::uint32_t scheduleWord(const std::uint8_t* block, int t) {
     std::uint32_t* const w = sha1Schedule;
     const std::uint32_t word =
         t < 16 ? loadBe32(block + 4 * t) : rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
     w[t] = word;
+    if constexpr (kReloadScheduleWords) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
     return word;
 }
 
