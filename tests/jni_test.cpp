@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_output.h"
 #include "support/fake_jni.h"
 #include "support/hex.h"
 #include "support/native_library.h"
@@ -13,15 +14,11 @@
 
 namespace {
 
-constexpr const char kTracePrefix[] = "PBKDF2: calling matrixHmacSha1 with digest: ";
-constexpr const char kTooShort[] = "Pass-Phrase is too short!  Valid length is 8 to 63 characters.";
-constexpr const char kTooLong[] = "Pass-Phrase is too long!  Valid length is 8 to 63 characters.";
-constexpr const char kSsidTooLong[] = "ESSID is too long!  Length must be 32 characters or less.";
 constexpr const char kIeeeKey1[] = "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E";
 constexpr const char kIeeeKey2[] = "0DC0D6EB90555ED6419756B9A15EC3E3209B63DF707DD508D14581F8982721AF";
 constexpr const char kIeeeKey3[] = "BECB93866BB8C3832CB777C2F559807C8C59AFCB6EAE734885001300A981CC62";
-constexpr const char kFortyBytes[] = "forty-byte pass-phrase for the order tes";
-constexpr const char kOrderKey[] = "65D4574B2079945F8C871AC74C4F60633430CD3B4756C8C35144AE4094C95716";
+constexpr const char kFortyBytes[] = "forty bytes of pass-phrase for the order";
+constexpr const char kOrderKey[] = "371A87ABEA7E276C12DD02C4467EA21F9EB35332604D921D39A2B0B636465B6D";
 const std::string kThirtyTwoA(32, 'a');
 const std::string kThirtyTwoZ(32, 'Z');
 
@@ -32,11 +29,6 @@ PhraseToValue phraseToValue() {
         ADD_FAILURE() << error;
     }
     return function;
-}
-
-std::string traceLines(const std::string& ssid) {
-    const std::string salt = toHex(reinterpret_cast<const std::uint8_t*>(ssid.data()), ssid.size());
-    return std::string(kTracePrefix) + salt + "00000001\r\n" + kTracePrefix + salt + "00000002\r\n";
 }
 
 const std::string kGetSsid = "GetStringUTFChars(ssid)";

@@ -12,6 +12,7 @@
 
 #include "digest/sha1.h"
 #include "psk/psk.h"
+#include "support/expected_output.h"
 #include "support/hex.h"
 #include "support/stdout_capture.h"
 
@@ -57,9 +58,7 @@ TEST(Oracle, PassphraseToPskMatchesOpenSslPbkdf2) {
         ASSERT_EQ(toHex(ours, sizeof ours), toHex(theirs, sizeof theirs))
             << "passphrase " << toHex(reinterpret_cast<const std::uint8_t*>(passphrase.data()), passphrase.size())
             << " ssid " << toHex(reinterpret_cast<const std::uint8_t*>(ssid.data()), ssid.size());
-        const std::string salt = toHex(reinterpret_cast<const std::uint8_t*>(ssid.data()), ssid.size());
-        ASSERT_EQ(printed, "PBKDF2: calling matrixHmacSha1 with digest: " + salt + "00000001\r\n"
-                           "PBKDF2: calling matrixHmacSha1 with digest: " + salt + "00000002\r\n");
+        ASSERT_EQ(printed, traceLines(ssid));
     }
 }
 

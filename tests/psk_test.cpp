@@ -4,15 +4,11 @@
 #include <string>
 
 #include "psk/psk.h"
+#include "support/expected_output.h"
 #include "support/hex.h"
 #include "support/stdout_capture.h"
 
 namespace {
-
-constexpr const char kTracePrefix[] = "PBKDF2: calling matrixHmacSha1 with digest: ";
-constexpr const char kTooLong[] = "Pass-Phrase is too long!  Valid length is 8 to 63 characters.";
-constexpr const char kTooShort[] = "Pass-Phrase is too short!  Valid length is 8 to 63 characters.";
-constexpr const char kSsidTooLong[] = "ESSID is too long!  Length must be 32 characters or less.";
 
 // Printable ASCII text of `length` bytes; `seed` keeps pass-phrase and SSID apart.
 std::string asciiText(std::size_t length, int seed) {
@@ -36,11 +32,6 @@ Derivation derive(const std::string& passphrase, const std::string& ssid) {
     });
     d.psk = toHex(pskOut, sizeof pskOut);
     return d;
-}
-
-std::string traceLines(const std::string& ssid) {
-    const std::string salt = toHex(reinterpret_cast<const std::uint8_t*>(ssid.data()), ssid.size());
-    return std::string(kTracePrefix) + salt + "00000001\r\n" + kTracePrefix + salt + "00000002\r\n";
 }
 
 // --- Accepted inputs: all 40 bytes against PBKDF2-HMAC-SHA1 (4096 iterations,

@@ -7,6 +7,7 @@
 
 #include "fuzz_input.h"
 #include "psk/psk.h"
+#include "support/expected_output.h"
 #include "support/hex.h"
 #include "support/stdout_capture.h"
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t index[4] = {static_cast<std::uint8_t>(blockIndex >> 24), static_cast<std::uint8_t>(blockIndex >> 16),
                              static_cast<std::uint8_t>(blockIndex >> 8), static_cast<std::uint8_t>(blockIndex)};
     const std::string trace =
-        "PBKDF2: calling matrixHmacSha1 with digest: " + toHex(bytePointer(salt), salt.size()) + toHex(index, 4) + "\r\n";
+        kTracePrefix + toHex(bytePointer(salt), salt.size()) + toHex(index, 4) + "\r\n";
     fuzzCheck(printed == trace, "trace line", printed, trace);
     return 0;
 }

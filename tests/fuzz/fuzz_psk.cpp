@@ -7,6 +7,7 @@
 
 #include "fuzz_input.h"
 #include "psk/psk.h"
+#include "support/expected_output.h"
 #include "support/hex.h"
 #include "support/stdout_capture.h"
 
@@ -25,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
 
     const std::size_t measured = std::strlen(passphrase.c_str());
-    const char* message = measured > 63  ? "Pass-Phrase is too long!  Valid length is 8 to 63 characters."
-                          : measured < 8 ? "Pass-Phrase is too short!  Valid length is 8 to 63 characters."
-                          : ssid.size() > 32 ? "ESSID is too long!  Length must be 32 characters or less."
-                                             : nullptr;
+    const char* message = measured > 63        ? kTooLong
+                          : measured < 8       ? kTooShort
+                          : ssid.size() > 32   ? kSsidTooLong
+                                               : nullptr;
     if (message != nullptr) {
         std::uint8_t untouched[kPskResultSize];
         std::memset(untouched, 0xA5, sizeof untouched);
@@ -42,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t theirs[kPskResultSize];
     PKCS5_PBKDF2_HMAC_SHA1(passphrase.c_str(), static_cast<int>(measured), bytePointer(ssid),
                            static_cast<int>(ssid.size()), 4096, sizeof theirs, theirs);
-    const std::string salt = toHex(bytePointer(ssid), ssid.size());
-    const std::string trace = "PBKDF2: calling matrixHmacSha1 with digest: " + salt + "00000001\r\n" +
-                              "PBKDF2: calling matrixHmacSha1 with digest: " + salt + "00000002\r\n";
+    const std::string trace = traceLines(ssid);
     fuzzCheck(accepted, "acceptance flag", "false", "true");
     fuzzCheck(toHex(pskOut, sizeof pskOut) == toHex(theirs, sizeof theirs), "PBKDF2 result",
               toHex(pskOut, sizeof pskOut), toHex(theirs, sizeof theirs));
