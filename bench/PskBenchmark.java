@@ -53,8 +53,8 @@ public final class PskBenchmark {
     static double timeJdk(SecretKeyFactory jdk, String passphrase, byte[] salt, int keys) throws Exception {
         long start = System.nanoTime();
         for (int i = 0; i < keys; i++) {
-            PBEKeySpec spec = new PBEKeySpec(passphrase.toCharArray(), salt, 4096, 256);
-            if (jdk.generateSecret(spec).getEncoded().length != 32) throw new AssertionError();
+            PBEKeySpec keySpec = new PBEKeySpec(passphrase.toCharArray(), salt, 4096, 256);
+            if (jdk.generateSecret(keySpec).getEncoded().length != 32) throw new AssertionError();
         }
         return (System.nanoTime() - start) / 1e6 / keys;
     }
