@@ -14,20 +14,44 @@
 #include <vector>
 
 #include "digest/sha1.h"
+#include "digest/sha1_compress.h"
 #include "psk/psk.h"
 
 namespace {
 
-void BM_sha1Compress(benchmark::State& state) {
+// One compression after another on the same record, each depending on the
+// last, as in a key.
+template <void (*Compress)(Sha1Context*)>
+void compressPerBlock(benchmark::State& state) {
     Sha1Context ctx;
     matrixSha1Init(&ctx);
     for (int i = 0; i < 64; ++i) ctx.block[i] = static_cast<std::uint8_t>(i * 7);
     for (auto _ : state) {
-        sha1Compress(&ctx);
+        Compress(&ctx);
         benchmark::DoNotOptimize(ctx.state);
     }
     state.counters["ns_per_block"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_sha1Compress_portable(benchmark::State& state) { compressPerBlock<sha1CompressPortable>(state); }
+BENCHMARK(BM_sha1Compress_portable);
+
+void BM_sha1Compress_shaExtensions(benchmark::State& state) {
+#if defined(WPAPSK_SHA1_X86)
+    if (sha1ExtensionsSupported()) {
+        compressPerBlock<sha1CompressShaExtensions>(state);
+        return;
+    }
+#endif
+    state.SkipWithError("this processor has no SHA extensions");
+}
+BENCHMARK(BM_sha1Compress_shaExtensions);
+
+// What sha1Compress chose in this process (WPAPSK_SHA1 decides).
+void BM_sha1Compress(benchmark::State& state) {
+    compressPerBlock<sha1Compress>(state);
+    state.SetLabel(sha1ChosenCompression() == Sha1Compression::shaExtensions ? "sha-extensions" : "portable");
 }
 BENCHMARK(BM_sha1Compress);
 

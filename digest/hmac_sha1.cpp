@@ -6,14 +6,19 @@ HmacSha1Context hmacScratchContext;
 
 namespace {
 
-constexpr std::uint8_t kInnerPad = 0x36;
-constexpr std::uint8_t kOuterPad = 0x5c;
+// The pads byte by byte, eight bytes to a word: the inner key block is the key
+// XOR 0x36, zero-filled to 64 bytes first; the outer one differs from it by
+// 0x36 ^ 0x5c in every byte.
+constexpr std::uint64_t kInnerPadWord = 0x3636363636363636u;
+constexpr std::uint64_t kInnerToOuterWord = 0x3636363636363636u ^ 0x5c5c5c5c5c5c5c5cu;
 
-void fillPad(std::uint8_t pad[kSha1BlockSize], const std::uint8_t* key, std::uint32_t keyLength, std::uint8_t with) {
-    for (std::uint32_t i = 0; i < keyLength; ++i) {
-        pad[i] = key[i] ^ with;
+void xorWords(std::uint8_t pad[kSha1BlockSize], std::uint64_t with) {
+    for (std::uint32_t i = 0; i < kSha1BlockSize; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pad + i, sizeof word);
+        word ^= with;
+        std::memcpy(pad + i, &word, sizeof word);
     }
-    std::memset(pad + keyLength, with, kSha1BlockSize - keyLength);
 }
 
 }  // namespace
@@ -30,10 +35,14 @@ void matrixHmacSha1Init(HmacSha1Context* ctx, const std::uint8_t* key, std::int3
         length = kSha1DigestSize;
     }
 
-    fillPad(ctx->pad, key, length, kInnerPad);
+    if (length != 0) {
+        std::memcpy(ctx->pad, key, length);
+    }
+    std::memset(ctx->pad + length, 0, kSha1BlockSize - length);
+    xorWords(ctx->pad, kInnerPadWord);
     matrixSha1Init(&ctx->sha1Context);
     matrixSha1Update(&ctx->sha1Context, ctx->pad, kSha1BlockSize);
-    fillPad(ctx->pad, key, length, kOuterPad);
+    xorWords(ctx->pad, kInnerToOuterWord);
 }
 
 void matrixHmacSha1Update(HmacSha1Context* ctx, const std::uint8_t* data, std::uint32_t length) {

@@ -2,86 +2,17 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "digest/bytes.h"
+#include "digest/sha1_compress.h"
 
 std::uint32_t sha1Schedule[80];
 
 namespace {
 
 constexpr std::uint32_t kInitialState[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-
-// The logical functions of FIPS 180-1, in forms that compile to few operations.
-struct Choose {
-    static constexpr std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
-};
-struct Parity {
-    static constexpr std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
-};
-struct Majority {
-    // (b & c) and (d & (b ^ c)) never share a set bit, so + is |, and the
-    // compiler may fold it into the step's other additions.
-    static constexpr std::uint32_t f(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        return (b & c) + (d & (b ^ c));
-    }
-};
-
-// W_t of FIPS 180-1, written to `sha1Schedule` when the step that uses it
-// runs: W0..W15 from `block`, big-endian; W16..W79 from words of the same
-// block written a few steps before. Computing the words as they are used,
-// rather than in a loop of their own, keeps compilers from vectorising that
-// loop into stores that later loads cannot forward from.
-//
-// On 32-bit x86 the fence makes every later step read its words back from
-// `sha1Schedule`. Without it the compiler, short of registers, keeps copies of
-// them in stack slots, and where the thread's stack happens to lie a multiple
-// of 4 KiB from the schedule, loads and stores falsely wait on each other: a
-// key took twice as long at some stack positions. With sixteen registers
-// (x86-64) there are few such copies, and the fence would only cost time.
-#if defined(__i386__) || defined(_M_IX86)
-constexpr bool kReloadScheduleWords = true;
-#else
-constexpr bool kReloadScheduleWords = false;
-#endif
-
-inline std::uint32_t scheduleWord(const std::uint8_t* block, int t) {
-    std::uint32_t* const w = sha1Schedule;
-    const std::uint32_t word =
-        t < 16 ? loadBe32(block + 4 * t) : rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    w[t] = word;
-    if constexpr (kReloadScheduleWords) {
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-    }
-    return word;
-}
-
-template <typename Round, std::uint32_t K>
-inline void step(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d, std::uint32_t& e,
-                 const std::uint8_t* block, int t) {
-    e += rotl32(a, 5) + Round::f(b, c, d) + K + scheduleWord(block, t);
-    b = rotl32(b, 30);
-}
-
-// Steps t..t+4. The five words change roles instead of being moved, so after
-// five steps every word is back in its own variable.
-template <typename Round, std::uint32_t K>
-inline void fiveSteps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
-                      const std::uint8_t* block, int t) {
-    step<Round, K>(a, b, c, d, e, block, t);
-    step<Round, K>(e, a, b, c, d, block, t + 1);
-    step<Round, K>(d, e, a, b, c, block, t + 2);
-    step<Round, K>(c, d, e, a, b, block, t + 3);
-    step<Round, K>(b, c, d, e, a, block, t + 4);
-}
-
-// Each group of 20 steps is a loop of four passes; fully unrolled, the step
-// numbers become constants (about 10% off a block on x86-64).
-#if defined(__GNUC__)
-#define UNROLL_PASSES _Pragma("GCC unroll 4")
-#else
-#define UNROLL_PASSES
-#endif
 
 // Advances the bit count by one compressed block.
 inline void countBlock(Sha1Context* ctx) {
@@ -91,7 +22,75 @@ inline void countBlock(Sha1Context* ctx) {
     }
 }
 
+// Block bytes are written in whole words where they can be: the SHA
+// extensions' compression reads the block a word at a time, and a load is
+// served from the store buffer only when one earlier store covers it. A
+// 16-byte copy or a byte store under a word would make every compression wait
+// for its block to reach the cache.
+inline void copyIntoBlock(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n) {
+    std::uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::memcpy(to + i, from + i, 4);
+    }
+    for (; i < n; ++i) {
+        to[i] = from[i];
+    }
+}
+
+// Zeros block bytes [from, to): bytes up to a word boundary, then words.
+inline void zeroBlock(std::uint8_t* block, std::uint32_t from, std::uint32_t to) {
+    for (; from < to && (from & 3u) != 0; ++from) {
+        block[from] = 0;
+    }
+    for (; from < to; from += 4) {
+        storeBe32(block + from, 0);
+    }
+}
+
+// 0 until the first compression has chosen; a Sha1Compression after that.
+// Racing first callers each store the same value.
+std::atomic<unsigned char> chosenCompression{0};
+
+Sha1Compression chooseCompression() {
+#if defined(_MSC_VER)
+#pragma warning(suppress : 4996)  // getenv: read once, nothing kept
+#endif
+    const char* setting = std::getenv("WPAPSK_SHA1");
+    if (setting != nullptr && std::strcmp(setting, "portable") == 0) {
+        return Sha1Compression::portable;
+    }
+#if defined(WPAPSK_SHA1_X86)
+    if (sha1ExtensionsSupported()) {
+        return Sha1Compression::shaExtensions;
+    }
+#endif
+    return Sha1Compression::portable;
+}
+
 }  // namespace
+
+Sha1Compression sha1ChosenCompression() {
+    unsigned char chosen = chosenCompression.load(std::memory_order_relaxed);
+    if (chosen == 0) {
+        chosen = static_cast<unsigned char>(chooseCompression());
+        chosenCompression.store(chosen, std::memory_order_relaxed);
+    }
+    return static_cast<Sha1Compression>(chosen);
+}
+
+void sha1UseCompression(Sha1Compression compression) {
+    chosenCompression.store(static_cast<unsigned char>(compression), std::memory_order_relaxed);
+}
+
+void sha1Compress(Sha1Context* ctx) {
+#if defined(WPAPSK_SHA1_X86)
+    if (sha1ChosenCompression() == Sha1Compression::shaExtensions) {
+        sha1CompressShaExtensions(ctx);
+        return;
+    }
+#endif
+    sha1CompressPortable(ctx);
+}
 
 void matrixSha1Init(Sha1Context* ctx) {
     std::memcpy(ctx->state, kInitialState, sizeof kInitialState);
@@ -104,7 +103,7 @@ void matrixSha1Update(Sha1Context* ctx, const std::uint8_t* data, std::uint32_t 
     while (length != 0) {
         const std::uint32_t room = kSha1BlockSize - ctx->fillCount;
         const std::uint32_t n = length < room ? length : room;
-        std::memcpy(ctx->block + ctx->fillCount, data, n);
+        copyIntoBlock(ctx->block + ctx->fillCount, data, n);
         ctx->fillCount += n;
         data += n;
         length -= n;
@@ -114,36 +113,6 @@ void matrixSha1Update(Sha1Context* ctx, const std::uint8_t* data, std::uint32_t 
             ctx->fillCount = 0;
         }
     }
-}
-
-void sha1Compress(Sha1Context* ctx) {
-    const std::uint8_t* const block = ctx->block;
-    std::uint32_t a = ctx->state[0];
-    std::uint32_t b = ctx->state[1];
-    std::uint32_t c = ctx->state[2];
-    std::uint32_t d = ctx->state[3];
-    std::uint32_t e = ctx->state[4];
-    UNROLL_PASSES
-    for (int t = 0; t < 20; t += 5) {
-        fiveSteps<Choose, 0x5A827999u>(a, b, c, d, e, block, t);
-    }
-    UNROLL_PASSES
-    for (int t = 20; t < 40; t += 5) {
-        fiveSteps<Parity, 0x6ED9EBA1u>(a, b, c, d, e, block, t);
-    }
-    UNROLL_PASSES
-    for (int t = 40; t < 60; t += 5) {
-        fiveSteps<Majority, 0x8F1BBCDCu>(a, b, c, d, e, block, t);
-    }
-    UNROLL_PASSES
-    for (int t = 60; t < 80; t += 5) {
-        fiveSteps<Parity, 0xCA62C1D6u>(a, b, c, d, e, block, t);
-    }
-    ctx->state[0] += a;
-    ctx->state[1] += b;
-    ctx->state[2] += c;
-    ctx->state[3] += d;
-    ctx->state[4] += e;
 }
 
 std::int16_t matrixSha1Final(Sha1Context* ctx, std::uint8_t out[kSha1DigestSize]) {
@@ -160,13 +129,24 @@ std::int16_t matrixSha1Final(Sha1Context* ctx, std::uint8_t out[kSha1DigestSize]
     }
     ctx->bitCountHigh += ctx->fillCount >> 29;
 
-    ctx->block[ctx->fillCount++] = 0x80;
+    // The 0x80 byte, and with it the rest of its word where the message ends
+    // on a word boundary (as every message of the key derivation but its
+    // first does).
+    std::uint32_t zeroFrom = ctx->fillCount + 1;
+    if ((ctx->fillCount & 3u) == 0) {
+        storeBe32(ctx->block + ctx->fillCount, 0x80000000u);
+        zeroFrom = ctx->fillCount + 4;
+    } else {
+        ctx->block[ctx->fillCount] = 0x80;
+    }
+    ctx->fillCount += 1;
     if (ctx->fillCount > kSha1BlockSize - 8) {
-        std::memset(ctx->block + ctx->fillCount, 0, kSha1BlockSize - ctx->fillCount);
+        zeroBlock(ctx->block, zeroFrom, kSha1BlockSize);
         sha1Compress(ctx);
         ctx->fillCount = 0;
+        zeroFrom = 0;
     }
-    std::memset(ctx->block + ctx->fillCount, 0, kSha1BlockSize - 8 - ctx->fillCount);
+    zeroBlock(ctx->block, zeroFrom, kSha1BlockSize - 8);
     ctx->fillCount = kSha1BlockSize - 8;
     storeBe32(ctx->block + 56, ctx->bitCountHigh);
     storeBe32(ctx->block + 60, ctx->bitCountLow);

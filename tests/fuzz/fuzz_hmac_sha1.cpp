@@ -4,9 +4,12 @@
 
 #include "digest/sha1.h"
 #include "fuzz_input.h"
+#include "support/compressions.h"
 #include "support/hex.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void checkOne(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
     const std::string key = takeBytes(&in, takeByte(&in) % 201);
     const std::size_t split = takeByte(&in);
@@ -32,5 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     matrixHmacSha1Final(&ctx, streamed);
     fuzzCheck(toHex(streamed, 20) == expected, "streamed HMAC-SHA1", toHex(streamed, 20), expected);
     fuzzCheck(toHex(ctx.pad, 64) == std::string(128, '0'), "pad after finish", toHex(ctx.pad, 64), "zeros");
+}
+
+}  // namespace
+
+// Every input goes through each SHA-1 compression the processor has.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    forEachCompression([&](Sha1Compression compression) {
+        fuzzCompression = compressionName(compression);
+        checkOne(data, size);
+    });
     return 0;
 }

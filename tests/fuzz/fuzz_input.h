@@ -39,11 +39,15 @@ inline std::string takeRest(FuzzInput* in) { return takeBytes(in, in->size); }
 
 inline const std::uint8_t* bytePointer(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
+// The SHA-1 compression the current check runs through, for the report.
+inline const char* fuzzCompression = "";
+
 // A mismatch is a finding: report it and crash, so the fuzzer keeps the input
 // and a replay fails.
 inline void fuzzCheck(bool ok, const char* what, const std::string& ours, const std::string& theirs) {
     if (!ok) {
-        std::fprintf(stderr, "MISMATCH in %s\n  ours:   %s\n  theirs: %s\n", what, ours.c_str(), theirs.c_str());
+        std::fprintf(stderr, "MISMATCH in %s (%s compression)\n  ours:   %s\n  theirs: %s\n", what, fuzzCompression,
+                     ours.c_str(), theirs.c_str());
         std::abort();
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzz_input.h"
+#include "support/compressions.h"
 #include "psk/psk.h"
 #include "support/expected_output.h"
 #include "support/hex.h"
@@ -29,9 +30,7 @@ std::string opensslBlock(const std::string& password, const std::string& salt, i
     return toHex(t, 20);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void checkOne(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
     const int iterations = takeByte(&in) % 68 - 3;
     const std::uint32_t blockIndex = takeUint32(&in);
@@ -52,5 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string trace =
         kTracePrefix + toHex(bytePointer(salt), salt.size()) + toHex(index, 4) + "\r\n";
     fuzzCheck(printed == trace, "trace line", printed, trace);
+}
+
+}  // namespace
+
+// Every input goes through each SHA-1 compression the processor has.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    forEachCompression([&](Sha1Compression compression) {
+        fuzzCompression = compressionName(compression);
+        checkOne(data, size);
+    });
     return 0;
 }

@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "fuzz_input.h"
+#include "support/compressions.h"
 #include "psk/psk.h"
 #include "support/expected_output.h"
 #include "support/hex.h"
 #include "support/stdout_capture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void checkOne(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
     const std::size_t passphraseLength = takeByte(&in) % 101;
     const std::size_t ssidLength = takeByte(&in) % 101;
@@ -37,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzCheck(printed == message, "refusal message", printed, message);
         fuzzCheck(std::memcmp(pskOut, untouched, sizeof pskOut) == 0, "refused result area",
                   toHex(pskOut, sizeof pskOut), toHex(untouched, sizeof untouched));
-        return 0;
+        return;
     }
 
     std::uint8_t theirs[kPskResultSize];
@@ -48,5 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(toHex(pskOut, sizeof pskOut) == toHex(theirs, sizeof theirs), "PBKDF2 result",
               toHex(pskOut, sizeof pskOut), toHex(theirs, sizeof theirs));
     fuzzCheck(printed == trace, "trace lines", printed, trace);
+}
+
+}  // namespace
+
+// Every input goes through each SHA-1 compression the processor has.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    forEachCompression([&](Sha1Compression compression) {
+        fuzzCompression = compressionName(compression);
+        checkOne(data, size);
+    });
     return 0;
 }

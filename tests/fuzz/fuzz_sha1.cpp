@@ -3,9 +3,12 @@
 
 #include "digest/sha1.h"
 #include "fuzz_input.h"
+#include "support/compressions.h"
 #include "support/hex.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void checkOne(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
     Sha1Context ctx;
     matrixSha1Init(&ctx);
@@ -27,5 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(theirLength == 20 && toHex(ours, 20) == toHex(theirs, 20), "SHA-1", toHex(ours, 20),
               toHex(theirs, theirLength));
     fuzzCheck(ctx.fillCount == 56, "fillCount after finish", std::to_string(ctx.fillCount), "56");
+}
+
+}  // namespace
+
+// Every input goes through each SHA-1 compression the processor has.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    forEachCompression([&](Sha1Compression compression) {
+        fuzzCompression = compressionName(compression);
+        checkOne(data, size);
+    });
     return 0;
 }

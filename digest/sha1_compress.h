@@ -1,0 +1,41 @@
+// The two SHA-1 compressions behind `sha1Compress`, and the choice between
+// them. Internal to digest/ and its tests.
+//
+// Both apply the FIPS 180-1 compression to `ctx->block`, add the result to
+// `ctx->state` and leave W0..W79 of the block in `sha1Schedule`; they change
+// nothing else, allocate nothing and take no lock.
+#ifndef WPAPSK_DIGEST_SHA1_COMPRESS_H
+#define WPAPSK_DIGEST_SHA1_COMPRESS_H
+
+#include "digest/sha1.h"
+
+// Integer code for every processor: five steps written out at a time, each
+// group of 20 steps a loop of four passes.
+void sha1CompressPortable(Sha1Context* ctx);
+
+enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2 };
+
+#if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
+#define WPAPSK_SHA1_X86 1
+
+// The x86 SHA extensions (sha1rnds4, sha1nexte, sha1msg1, sha1msg2) with SSSE3
+// for the byte order. Only to be called where `sha1ExtensionsSupported()`.
+void sha1CompressShaExtensions(Sha1Context* ctx);
+
+// True when CPUID reports SHA (leaf 7 EBX bit 29), SSSE3 (leaf 1 ECX bit 9)
+// and SSE4.1 (leaf 1 ECX bit 19). Runs CPUID each time it is called.
+bool sha1ExtensionsSupported();
+#endif
+
+// The compression `sha1Compress` uses, chosen at its first call and kept for
+// the life of the process: the SHA extensions where the processor has them,
+// unless the environment variable WPAPSK_SHA1 is "portable" at that moment.
+// Callers that race on the first choice all reach the same answer.
+Sha1Compression sha1ChosenCompression();
+
+// For tests and benchmarks that run both compressions in one process: from now
+// on `sha1Compress` uses `compression`, which the processor must have. Not to
+// be called while a compression may be running.
+void sha1UseCompression(Sha1Compression compression);
+
+#endif

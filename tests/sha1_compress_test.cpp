@@ -1,0 +1,115 @@
+// The two compressions behind sha1Compress: the same state and the same
+// W0..W79 in sha1Schedule after every block, and the choice between them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "digest/bytes.h"
+#include "digest/sha1_compress.h"
+#include "support/compressions.h"
+#include "support/hex.h"
+
+namespace {
+
+// W0..W79 of FIPS 180-1 for one block, straight from the definition.
+void referenceSchedule(const std::uint8_t block[64], std::uint32_t w[80]) {
+    for (int t = 0; t < 16; ++t) w[t] = loadBe32(block + 4 * t);
+    for (int t = 16; t < 80; ++t) w[t] = rotl32(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+}
+
+std::string scheduleHex(const std::uint32_t w[80]) {
+    std::uint8_t bytes[320];
+    for (int t = 0; t < 80; ++t) storeBe32(bytes + 4 * t, w[t]);
+    return toHex(bytes, sizeof bytes);
+}
+
+std::string stateHex(const Sha1Context& ctx) {
+    std::uint8_t bytes[20];
+    for (int i = 0; i < 5; ++i) storeBe32(bytes + 4 * i, ctx.state[i]);
+    return toHex(bytes, sizeof bytes);
+}
+
+// Random states and blocks, and the edges: all-zero and all-one bits.
+Sha1Context blockNumber(std::mt19937& random, int n) {
+    Sha1Context ctx;
+    std::memset(&ctx, 0x5a, sizeof ctx);
+    for (auto& word : ctx.state) word = n == 0 ? 0u : n == 1 ? ~0u : static_cast<std::uint32_t>(random());
+    for (auto& byte : ctx.block) byte = n == 0 ? 0 : n == 1 ? 0xff : static_cast<std::uint8_t>(random());
+    return ctx;
+}
+
+void compressWith(Sha1Compression compression, Sha1Context* ctx) {
+#if defined(WPAPSK_SHA1_X86)
+    if (compression == Sha1Compression::shaExtensions) {
+        sha1CompressShaExtensions(ctx);
+        return;
+    }
+#endif
+    (void)compression;
+    sha1CompressPortable(ctx);
+}
+
+TEST(Sha1Compressions, EveryCompressionWritesTheFipsScheduleAndChangesOnlyTheState) {
+    for (Sha1Compression compression : availableCompressions()) {
+        std::mt19937 random(1805);
+        for (int n = 0; n < 500; ++n) {
+            Sha1Context ctx = blockNumber(random, n);
+            const Sha1Context before = ctx;
+            std::memset(sha1Schedule, 0xee, sizeof sha1Schedule);
+            compressWith(compression, &ctx);
+
+            std::uint32_t expected[80];
+            referenceSchedule(before.block, expected);
+            ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(expected))
+                << compressionName(compression) << ", block " << n;
+            Sha1Context unchanged = ctx;
+            std::memcpy(unchanged.state, before.state, sizeof before.state);
+            ASSERT_EQ(std::memcmp(&unchanged, &before, sizeof before), 0)
+                << compressionName(compression) << " changed more than the state, block " << n;
+        }
+    }
+}
+
+TEST(Sha1Compressions, BothLeaveTheSameStateAndScheduleAfterTheSameBlocks) {
+#if defined(WPAPSK_SHA1_X86)
+    if (!sha1ExtensionsSupported()) {
+        GTEST_SKIP() << "NOT TESTED: the SHA extensions' compression; this processor has none";
+    }
+    std::mt19937 random(20261223);
+    Sha1Context portable = blockNumber(random, 2);
+    Sha1Context hardware = portable;
+    // A chain of blocks, each compressed into the state the last one left.
+    for (int n = 0; n < 2000; ++n) {
+        Sha1Context next = blockNumber(random, n);
+        std::memcpy(portable.block, next.block, sizeof next.block);
+        std::memcpy(hardware.block, next.block, sizeof next.block);
+
+        sha1CompressPortable(&portable);
+        std::uint32_t portableSchedule[80];
+        std::memcpy(portableSchedule, sha1Schedule, sizeof portableSchedule);
+        sha1CompressShaExtensions(&hardware);
+
+        ASSERT_EQ(stateHex(hardware), stateHex(portable)) << "block " << n;
+        ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule)) << "block " << n;
+    }
+#else
+    GTEST_SKIP() << "NOT TESTED: no x86 SHA extensions on this architecture";
+#endif
+}
+
+TEST(Sha1Compressions, TheChoiceFollowsTheProcessorAndWPAPSK_SHA1) {
+    const char* setting = std::getenv("WPAPSK_SHA1");
+    const bool portableAsked = setting != nullptr && std::string(setting) == "portable";
+    Sha1Compression expected = Sha1Compression::portable;
+#if defined(WPAPSK_SHA1_X86)
+    if (!portableAsked && sha1ExtensionsSupported()) expected = Sha1Compression::shaExtensions;
+#endif
+    EXPECT_EQ(compressionName(sha1ChosenCompression()), std::string(compressionName(expected)));
+    RecordProperty("compression", compressionName(sha1ChosenCompression()));
+    std::fprintf(stderr, "sha1Compress uses: %s\n", compressionName(sha1ChosenCompression()));
+}
+
+}  // namespace
