@@ -5,6 +5,7 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #define dup _dup
 #define dup2 _dup2
 #define close _close
@@ -20,12 +21,28 @@ void check(bool ok, const char* what) {
         std::abort();
     }
 }
+
+// msvcrt's tmpfile names its files from a counter of its own, so test
+// programs running side by side can open the same one: a name that
+// GetTempFileName has just made unique instead, deleted when closed.
+std::FILE* captureFile() {
+#if defined(_WIN32)
+    char directory[MAX_PATH];
+    char name[MAX_PATH];
+    if (GetTempPathA(sizeof directory, directory) == 0 || GetTempFileNameA(directory, "wpk", 0, name) == 0) {
+        return nullptr;
+    }
+    return std::fopen(name, "w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
 }  // namespace
 
 void beginCapture(StdoutCapture* capture) {
     std::fflush(stdout);
-    capture->file = std::tmpfile();
-    check(capture->file != nullptr, "tmpfile");
+    capture->file = captureFile();
+    check(capture->file != nullptr, "temporary file");
     capture->savedDescriptor = dup(fileno(stdout));
     check(capture->savedDescriptor >= 0, "dup");
     check(dup2(fileno(capture->file), fileno(stdout)) >= 0, "dup2");
