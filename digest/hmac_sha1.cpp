@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "digest/sha1.h"
+#include "digest/wipe.h"
 
 HmacSha1Context hmacScratchContext;
 
@@ -43,6 +44,9 @@ void matrixHmacSha1Init(HmacSha1Context* ctx, const std::uint8_t* key, std::int3
     matrixSha1Init(&ctx->sha1Context);
     matrixSha1Update(&ctx->sha1Context, ctx->pad, kSha1BlockSize);
     xorWords(ctx->pad, kInnerToOuterWord);
+    if (key == hashedKey) {
+        wipeBytes(hashedKey, sizeof hashedKey);
+    }
 }
 
 void matrixHmacSha1Update(HmacSha1Context* ctx, const std::uint8_t* data, std::uint32_t length) {

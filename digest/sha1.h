@@ -72,8 +72,9 @@ void sha1Compress(Sha1Context* ctx);
 std::int16_t matrixSha1Final(Sha1Context* ctx, std::uint8_t out[kSha1DigestSize]);
 
 // Keys `ctx` with `keyLength` bytes of `key` and absorbs the inner key block.
-// A key longer than 64 bytes is replaced by its SHA-1 digest, as RFC 2104 says;
-// a negative `keyLength` counts as 0 and no key byte is read.
+// A key longer than 64 bytes is replaced by its SHA-1 digest, as RFC 2104 says
+// (the digest's copy on the stack is wiped before returning); a negative
+// `keyLength` counts as 0 and no key byte is read.
 void matrixHmacSha1Init(HmacSha1Context* ctx, const std::uint8_t* key, std::int32_t keyLength);
 
 // Absorbs message bytes exactly as `matrixSha1Update` does.

@@ -6,8 +6,12 @@ find_jar(WPAPSK_JUNIT_CONSOLE NAMES junit-platform-console-standalone PATHS /usr
 if(NOT WPAPSK_JUNIT_CONSOLE)
     message(FATAL_ERROR "JUnit 5 console launcher not found: apt-get install junit5")
 endif()
-set(WPAPSK_TEST_JAVA "${Java_JAVA_EXECUTABLE}" CACHE FILEPATH "The JVM that runs the Java tests")
+set(WPAPSK_TEST_JAVAS "${Java_JAVA_EXECUTABLE}" CACHE STRING
+    "Every JVM (java executables, ;-separated) that runs the Java tests; one of the target's word size each")
+option(WPAPSK_ALLOW_MISSING_JDKS "Skip a JVM of WPAPSK_TEST_JAVAS that is not installed instead of failing" OFF)
 math(EXPR _data_model "${CMAKE_SIZEOF_VOID_P} * 8")
+# Tests are compiled for Java 17, the oldest JDK that runs them here.
+set(CMAKE_JAVA_COMPILE_FLAGS --release 17 ${WPAPSK_JAVA_LINT})
 
 add_jar(wpapsk_java_tests
     SOURCES
@@ -28,14 +32,15 @@ add_jar(wpapsk_instance_tests
     INCLUDE_JARS ${WPAPSK_JUNIT_CONSOLE}
     OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
 
-# wpapsk_java_test(<name> CLASS_PATH <jar>... [LABELS <label>...])
-# Runs every JUnit test on the class path in WPAPSK_TEST_JAVA, beside the
-# native library, with native memory tracking for the stress test.
+# wpapsk_java_test(<name> JAVA <java> CLASS_PATH <jar>... [LABELS <label>...])
+# Runs every JUnit test on the class path in <java>, beside the native library,
+# with -Xcheck:jni (any WARNING fails the test), native access granted as
+# JDK 24 and later want it, and native memory tracking for the stress test.
 function(wpapsk_java_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "CLASS_PATH;LABELS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "JAVA" "CLASS_PATH;LABELS")
     string(JOIN ":" class_path ${arg_CLASS_PATH})
     add_test(NAME ${name}
-        COMMAND ${WPAPSK_TEST_JAVA} -Xcheck:jni -XX:NativeMemoryTracking=summary
+        COMMAND ${arg_JAVA} -Xcheck:jni --enable-native-access=ALL-UNNAMED -XX:NativeMemoryTracking=summary
             -Djava.library.path=$<TARGET_FILE_DIR:wpapsk>
             -Dwpapsk.classPath=${class_path}
             -Dwpapsk.expectedDataModel=${_data_model}
@@ -48,7 +53,28 @@ function(wpapsk_java_test name)
         FAIL_REGULAR_EXPRESSION "WARNING")
 endfunction()
 
-wpapsk_java_test(java.static_declaration
-    CLASS_PATH $<TARGET_PROPERTY:wpapsk_java,JAR_FILE> $<TARGET_PROPERTY:wpapsk_java_tests,JAR_FILE>)
-wpapsk_java_test(java.instance_declaration
-    CLASS_PATH $<TARGET_PROPERTY:wpapsk_instance_tests,JAR_FILE>)
+# Each JDK's tests are named after its directory, e.g.
+# java[temurin-25-jdk-amd64].static_declaration. A JDK that is not there fails
+# its test rather than letting the run pass on fewer.
+foreach(java IN LISTS WPAPSK_TEST_JAVAS)
+    get_filename_component(_jdk_dir "${java}" DIRECTORY)
+    get_filename_component(_jdk_dir "${_jdk_dir}" DIRECTORY)
+    get_filename_component(jdk "${_jdk_dir}" NAME)
+    if(NOT EXISTS "${java}")
+        message(WARNING "No JVM at ${java}: the Java tests cannot run in ${jdk}")
+        if(NOT WPAPSK_ALLOW_MISSING_JDKS)
+            add_test(NAME java[${jdk}].missing
+                COMMAND ${CMAKE_COMMAND} -E echo "MISSING JDK: no JVM at ${java}; the Java tests did not run in it")
+            set_tests_properties(java[${jdk}].missing PROPERTIES LABELS java WILL_FAIL ON)
+        endif()
+        continue()
+    endif()
+    wpapsk_java_test(java[${jdk}].static_declaration JAVA ${java}
+        CLASS_PATH $<TARGET_PROPERTY:wpapsk_java,JAR_FILE> $<TARGET_PROPERTY:wpapsk_java_tests,JAR_FILE>)
+    wpapsk_java_test(java[${jdk}].instance_declaration JAVA ${java}
+        CLASS_PATH $<TARGET_PROPERTY:wpapsk_instance_tests,JAR_FILE>)
+    # The front end through ./wpa-psk and java -jar, a table of cases.
+    add_test(NAME java[${jdk}].front_end
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/front_end_test.sh $<TARGET_FILE_DIR:wpapsk> ${java})
+    set_tests_properties(java[${jdk}].front_end PROPERTIES LABELS "java;front_end")
+endforeach()

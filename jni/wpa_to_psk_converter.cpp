@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "digest/wipe.h"
 #include "jni/derivation_lock.h"
 #include "psk/psk.h"
 
@@ -61,6 +62,9 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_tavix_pelmot_internal_win32_WpaToP
     }
 
     jstring result = env->NewStringUTF(text);
+    // The key leaves only in the new string: not in this frame's stack.
+    wipeBytes(psk, sizeof psk);
+    wipeBytes(text, sizeof text);
     env->ReleaseStringUTFChars(passphrase, passphraseBytes);
     env->ReleaseStringUTFChars(ssid, ssidBytes);
     return result;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -198,7 +199,9 @@ void* callExport(void*) {
 }
 void* doNothing(void*) { return nullptr; }
 
-std::size_t stackTouched(void* (*body)(void*)) {
+// Runs `body` on a thread whose stack is painted; returns how many bytes it
+// disturbed, and leaves the stack's contents in `contents` if given.
+std::size_t stackTouched(void* (*body)(void*), std::string* contents = nullptr) {
     void* stack = nullptr;
     if (posix_memalign(&stack, 4096, kStackSize) != 0) return 0;
     std::memset(stack, kPaint, kStackSize);
@@ -211,6 +214,7 @@ std::size_t stackTouched(void* (*body)(void*)) {
     const auto* bytes = static_cast<const unsigned char*>(stack);
     std::size_t untouched = 0;
     while (untouched < kStackSize && bytes[untouched] == kPaint) ++untouched;
+    if (contents != nullptr) contents->assign(reinterpret_cast<const char*>(bytes), kStackSize);
     std::free(stack);
     return kStackSize - untouched;
 }
@@ -225,6 +229,31 @@ TEST(Resources, StackUseOfTheNativeMethod) {
     RecordProperty("stack_bytes", static_cast<int>(used));
     EXPECT_GT(used, 0u);
     EXPECT_LT(used, 16u * 1024u);  // far below any JVM thread's stack
+}
+
+// After a call, the stack it used holds no run of the key: not 8 of its bytes
+// in a row, nor 16 of its hex digits in either case.
+TEST(Resources, NoKeyIsLeftOnTheStackAfterACall) {
+    stackExport = loadedExport();
+    ASSERT_NE(stackExport, nullptr);
+    const std::string keyText = "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E";
+    std::string key;
+    for (std::size_t i = 0; i < keyText.size(); i += 2) {
+        key += static_cast<char>(std::stoi(keyText.substr(i, 2), nullptr, 16));
+    }
+    std::string lowerText = keyText;
+    for (char& c : lowerText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    std::string stack;
+    withStdoutDiscarded([&] { stackTouched(callExport, &stack); });
+    ASSERT_EQ(std::string(madeText), keyText) << "the call on the painted stack derived no key";
+    for (std::size_t i = 0; i + 8 <= key.size(); ++i) {
+        EXPECT_EQ(stack.find(key.substr(i, 8)), std::string::npos) << "key bytes " << i << ".." << i + 7;
+    }
+    for (std::size_t i = 0; i + 16 <= keyText.size(); ++i) {
+        EXPECT_EQ(stack.find(keyText.substr(i, 16)), std::string::npos) << "key text at " << i;
+        EXPECT_EQ(stack.find(lowerText.substr(i, 16)), std::string::npos) << "lowercase key text at " << i;
+    }
 }
 
 }  // namespace

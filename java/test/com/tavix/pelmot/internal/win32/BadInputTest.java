@@ -49,6 +49,7 @@ class BadInputTest {
         Process child = new ProcessBuilder(
                         ProcessHandle.current().info().command().orElseThrow(),
                         "-Xcheck:jni",
+                        "--enable-native-access=ALL-UNNAMED",
                         "-Djava.library.path=" + System.getProperty("java.library.path"),
                         "-cp", System.getProperty("wpapsk.classPath"),
                         NativeOutputProbe.class.getName())

@@ -87,7 +87,9 @@ class StressTest {
         String report = (String) ManagementFactory.getPlatformMBeanServer().invoke(
                 new ObjectName("com.sun.management:type=DiagnosticCommand"), "vmNativeMemory",
                 new Object[] {new String[] {"summary"}}, new String[] {String[].class.getName()});
-        Matcher m = Pattern.compile("- +Internal \\(reserved=\\d+KB, committed=\\d+KB\\)\\s*\\(malloc=(\\d+)KB #(\\d+)")
+        Matcher m = Pattern.compile(
+                        // JDK 17: "(malloc=12KB #34)"; JDK 25: "(malloc=12KB tag=Internal #34)"
+                        "- +Internal \\(reserved=\\d+KB, committed=\\d+KB\\)\\s*\\(malloc=(\\d+)KB (?:tag=Internal )?#(\\d+)")
                 .matcher(report);
         assertTrue(m.find(), "run the JVM with -XX:NativeMemoryTracking=summary; got: " + report);
         return new long[] {Long.parseLong(m.group(1)), Long.parseLong(m.group(2))};
