@@ -1,7 +1,9 @@
 /*
- * Machine-dependent JNI definitions for 32-bit Windows (x86), for building the
- * DLL with MinGW on a JDK that ships no Windows headers. JNI fixes these:
- * JNICALL is the stdcall convention on 32-bit Windows, jint is 32 bits, jlong
+ * Machine-dependent JNI definitions for Windows, 32-bit (x86) and 64-bit
+ * (x64), for building the DLL with MinGW on a JDK that ships no Windows
+ * headers. JNI fixes these: JNICALL is the stdcall convention on 32-bit
+ * Windows and the one x64 calling convention on 64-bit Windows (where
+ * __stdcall means nothing, so it is left out); jint is 32 bits on both, jlong
  * 64 bits and jbyte a signed 8-bit value.
  */
 #ifndef WPAPSK_JNI_MD_WIN32_H
@@ -9,7 +11,11 @@
 
 #define JNIEXPORT __declspec(dllexport)
 #define JNIIMPORT __declspec(dllimport)
+#if defined(_WIN64)
+#define JNICALL
+#else
 #define JNICALL __stdcall
+#endif
 
 typedef int jint;
 typedef long long jlong;
