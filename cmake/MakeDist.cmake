@@ -3,7 +3,7 @@
 # Writes DIST/wpapsk-VERSION.zip, the same files unpacked in DIST/wpapsk-VERSION/,
 # and DIST/SHA256SUMS over the zip and every file in it (sha256sum -c reads it).
 # The zip's bytes depend only on the files: every entry dated SOURCE_DATE_EPOCH,
-# in sorted order, no directory entries.
+# in sorted order, no directory entries, no owners or access times.
 cmake_minimum_required(VERSION 3.25)
 foreach(var VERSION BUILDS DIST README SOURCE_DATE_EPOCH)
     if(NOT DEFINED ${var})
@@ -43,18 +43,21 @@ foreach(i RANGE 0 ${last} 2)
 endforeach()
 list(SORT entries)
 
-# libarchive writes zip times as local time: UTC, from the epoch.
+# Info-ZIP's zip with -X stores no extra fields (no access or change times, no
+# owner); DOS times are local time, so UTC, and every file dated from the epoch.
+find_program(ZIP zip REQUIRED)
+find_program(TOUCH touch REQUIRED)
 set(ENV{TZ} UTC)
-set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
-string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S" UTC)
-string(JOIN "\n" list_text ${entries})
-file(WRITE ${DIST}/entries.txt "${list_text}\n")
+foreach(entry IN LISTS entries)
+    execute_process(COMMAND ${TOUCH} -d @${SOURCE_DATE_EPOCH} ${stage}/${entry} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "touch failed for ${entry}")
+    endif()
+endforeach()
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${DIST}/${name}.zip --format=zip "--mtime=${mtime} UTC"
-        --files-from=${DIST}/entries.txt
+    COMMAND ${ZIP} -X -D -q -9 ${DIST}/${name}.zip ${entries}
     WORKING_DIRECTORY ${stage}
     RESULT_VARIABLE status)
-file(REMOVE ${DIST}/entries.txt)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "could not write ${name}.zip")
 endif()

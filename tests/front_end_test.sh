@@ -118,5 +118,19 @@ WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" --version >"$work/out"
 grep -Eqx 'wpa-psk [0-9]+\.[0-9]+\.[0-9]+' "$work/out" && { passed=$((passed + 1)); echo "ok   version_text"; } ||
     { failed=$((failed + 1)); echo "FAIL version_text: $(cat "$work/out")"; }
 
+# JDK 24 and later, native access denied: the class's clear UnsatisfiedLinkError.
+if "$java" --illegal-native-access=deny -version >/dev/null 2>&1; then
+    "$java" --illegal-native-access=deny -Djava.library.path="$bin" -cp "$bin/wpapsk.jar" \
+        com.tavix.pelmot.tools.WpaPsk IEEE password >"$work/out" 2>"$work/err"
+    if grep -q 'UnsatisfiedLinkError: .*native access is denied.*--enable-native-access=ALL-UNNAMED' "$work/err" &&
+        ! grep -Eq '^[0-9A-F]{64}$' "$work/out"; then
+        passed=$((passed + 1))
+        echo "ok   native_access_denied"
+    else
+        failed=$((failed + 1))
+        echo "FAIL native_access_denied: $(head -n 3 "$work/err")"
+    fi
+fi
+
 echo "front end ($java): $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

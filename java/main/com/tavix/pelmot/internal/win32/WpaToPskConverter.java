@@ -6,7 +6,13 @@ package com.tavix.pelmot.internal.win32;
  * 32 bytes.
  *
  * <p>The native library {@value #LIBRARY_NAME} ({@code libwpapsk.so}, {@code wpapsk.dll}) is
- * loaded from {@code java.library.path} when this class initialises.
+ * loaded from {@code java.library.path} when this class initialises. If it cannot be loaded, the
+ * initialiser throws an {@link UnsatisfiedLinkError} that says why: the file is missing (it names
+ * the file and the path searched), or, on JDK 24 and later under {@code
+ * --illegal-native-access=deny}, native access was not granted to this class's module (start the
+ * JVM with {@code --enable-native-access=ALL-UNNAMED}, or the module's name, or put {@code
+ * Enable-Native-Access: ALL-UNNAMED} in the manifest of an executable jar). Without that grant JDK
+ * 24 and later load the library but print a warning on the first load.
  *
  * <h2>Results</h2>
  *
@@ -31,7 +37,13 @@ package com.tavix.pelmot.internal.win32;
  * <p>Each accepted call also writes two trace lines ("PBKDF2: calling matrixHmacSha1 with digest:
  * " followed by the salt and block number in hexadecimal, ending in CR LF) to native standard
  * output. Native output is buffered by the C library; a file or pipe may receive it only when its
- * buffer fills or the process exits.
+ * buffer fills or the process exits. On Windows the C runtime's text mode turns each CR LF the
+ * library writes into CR CR LF in a file or pipe; a console shows ordinary lines.
+ *
+ * <p>Native output is written while the derivation lock is held: if the process's standard output
+ * is a pipe that nobody reads, a write blocks once the pipe is full, and every thread's derivation
+ * waits behind it. A process that starts a JVM using this class must read or redirect the
+ * child's standard output.
  *
  * <p>Thread safety: calls may come from any number of threads. The native side serialises them
  * with one process-wide lock, so overlapping calls wait for each other; each gets its own key.
@@ -50,6 +62,20 @@ public final class WpaToPskConverter {
                             + System.mapLibraryName(LIBRARY_NAME) + ", " + System.getProperty("os.arch")
                             + ") from java.library.path=" + System.getProperty("java.library.path")
                             + "; start the JVM with -Djava.library.path=<directory holding it>: "
+                            + e.getMessage());
+            clear.initCause(e);
+            throw clear;
+        } catch (RuntimeException e) {
+            // IllegalCallerException (JDK 24+, --illegal-native-access=deny), named by its name
+            // because these classes are compiled for Java 8.
+            if (!e.getClass().getName().equals("java.lang.IllegalCallerException")) {
+                throw e;
+            }
+            UnsatisfiedLinkError clear = new UnsatisfiedLinkError(
+                    "cannot load the native library '" + LIBRARY_NAME + "': native access is denied to "
+                            + WpaToPskConverter.class.getName() + "; start the JVM with"
+                            + " --enable-native-access=ALL-UNNAMED (or this class's module name), or give an"
+                            + " executable jar the manifest line 'Enable-Native-Access: ALL-UNNAMED': "
                             + e.getMessage());
             clear.initCause(e);
             throw clear;
