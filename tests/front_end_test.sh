@@ -15,6 +15,16 @@ trace="PBKDF2: calling matrixHmacSha1 with digest: "
 passed=0
 failed=0
 
+# ./wpa-psk can unbuffer the C library's stdout only for a JVM of stdbuf's
+# word size; otherwise the key is checked to be there, not to be last.
+elf_class() { od -An -j4 -N1 -tu1 "$(readlink -f "$1")" 2>/dev/null | tr -d ' '; }
+ordered=yes
+if [ -e /usr/libexec/coreutils/libstdbuf.so ] &&
+    [ "$(elf_class "$java")" != "$(elf_class /usr/libexec/coreutils/libstdbuf.so)" ]; then
+    ordered=no
+    echo "NOT TESTED: the key as the last line (stdbuf cannot preload into this JVM's word size)"
+fi
+
 # check <name> <via> <env> <stdin> <exit> <last stdout line> <stderr pattern> -- <argument>...
 #   via      wrapper (./wpa-psk) or jar (java -jar, the JVM's own decoding)
 #   env      extra NAME=VALUE words, or -
@@ -47,7 +57,11 @@ check() {
     last=$(tail -n 1 "$work/out")
     local problems=()
     [ "$status" = "$want_exit" ] || problems+=("exit $status, expected $want_exit")
-    [ "$want_last" = "*" ] || [ "$last" = "$want_last" ] || problems+=("last line '$last', expected '$want_last'")
+    if [ "$ordered" = no ] && [ "$via" = wrapper ] && [ "$want_last" != "*" ]; then
+        grep -qxF -- "$want_last" "$work/out" || problems+=("no line '$want_last'")
+    else
+        [ "$want_last" = "*" ] || [ "$last" = "$want_last" ] || problems+=("last line '$last', expected '$want_last'")
+    fi
     if [ -z "$want_err" ]; then
         [ ! -s "$work/err" ] || problems+=("unexpected stderr: $(cat "$work/err")")
     else
@@ -94,6 +108,10 @@ check jar_runs_front_end       jar     -            -                  0 "*" "" 
 # Whole outputs where the order and every byte count.
 whole() {
     local name=$1 expected=$2
+    if [ "$ordered" = no ]; then
+        echo "skip $name (NOT TESTED: order)"
+        return
+    fi
     if [ "$(od -c "$work/out")" = "$(printf "$expected" | od -c)" ]; then
         passed=$((passed + 1))
         echo "ok   $name"
