@@ -15,9 +15,11 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "digest/sha1.h"
 #include "psk/psk.h"
+#include "support/hex.h"
 #include "support/native_library.h"
 
 // --- Counting allocator. glibc's own entry points do the work.
@@ -237,10 +239,8 @@ TEST(Resources, NoKeyIsLeftOnTheStackAfterACall) {
     stackExport = loadedExport();
     ASSERT_NE(stackExport, nullptr);
     const std::string keyText = "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E";
-    std::string key;
-    for (std::size_t i = 0; i < keyText.size(); i += 2) {
-        key += static_cast<char>(std::stoi(keyText.substr(i, 2), nullptr, 16));
-    }
+    const std::vector<std::uint8_t> keyBytes = fromHex(keyText);
+    const std::string key(keyBytes.begin(), keyBytes.end());
     std::string lowerText = keyText;
     for (char& c : lowerText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 

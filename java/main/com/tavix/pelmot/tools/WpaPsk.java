@@ -192,7 +192,7 @@ public final class WpaPsk {
         }
     }
 
-    /** The bytes up to the first LF, without it and a CR before it; null at once-ended input. */
+    /** The bytes up to the first LF, without it and a CR before it; null when the input is empty. */
     static byte[] readLine(InputStream in) throws InputError {
         ByteArrayOutputStream line = new ByteArrayOutputStream();
         try {
