@@ -15,20 +15,20 @@ set(CMAKE_JAVA_COMPILE_FLAGS --release 17 ${WPAPSK_JAVA_LINT})
 
 add_jar(wpapsk_java_tests
     SOURCES
-        test/com/tavix/pelmot/internal/win32/Pbkdf2Oracle.java
-        test/com/tavix/pelmot/internal/win32/WpaToPskConverterTest.java
-        test/com/tavix/pelmot/internal/win32/BadInputTest.java
-        test/com/tavix/pelmot/internal/win32/NativeOutputProbe.java
-        test/com/tavix/pelmot/internal/win32/StressTest.java
+        src/test/java/com/tavix/pelmot/internal/win32/Pbkdf2Oracle.java
+        src/test/java/com/tavix/pelmot/internal/win32/WpaToPskConverterTest.java
+        src/test/java/com/tavix/pelmot/internal/win32/BadInputTest.java
+        src/test/java/com/tavix/pelmot/internal/win32/NativeOutputProbe.java
+        src/test/java/com/tavix/pelmot/internal/win32/StressTest.java
     INCLUDE_JARS wpapsk_java ${WPAPSK_JUNIT_CONSOLE}
     OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
 
 # The instance-method declaration of the same class, compiled apart.
 add_jar(wpapsk_instance_tests
     SOURCES
-        instance/com/tavix/pelmot/internal/win32/WpaToPskConverter.java
-        test/com/tavix/pelmot/internal/win32/Pbkdf2Oracle.java
-        instance-test/com/tavix/pelmot/internal/win32/InstanceDeclarationTest.java
+        src/instance/java/com/tavix/pelmot/internal/win32/WpaToPskConverter.java
+        src/test/java/com/tavix/pelmot/internal/win32/Pbkdf2Oracle.java
+        src/instance-test/java/com/tavix/pelmot/internal/win32/InstanceDeclarationTest.java
     INCLUDE_JARS ${WPAPSK_JUNIT_CONSOLE}
     OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
 
