@@ -69,6 +69,19 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
         endif()
         continue()
     endif()
+    # The arm64 JVM of a cross build runs only where binfmt_misc hands arm64
+    # programs to qemu-user (scripts/register-qemu-binfmt); elsewhere its tests
+    # are reported as not run, and the native ones under qemu still run.
+    if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        execute_process(COMMAND ${java} -version RESULT_VARIABLE _jvm_status OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+        if(NOT _jvm_status EQUAL 0)
+            message(STATUS "NOT TESTED: arm64 JVM (no binfmt): ${java} does not start here")
+            add_test(NAME java[${jdk}].not_tested
+                COMMAND ${CMAKE_COMMAND} -E echo "NOT TESTED: arm64 JVM (no binfmt)")
+            set_tests_properties(java[${jdk}].not_tested PROPERTIES LABELS java)
+            continue()
+        endif()
+    endif()
     wpapsk_java_test(java[${jdk}].static_declaration JAVA ${java}
         CLASS_PATH $<TARGET_PROPERTY:wpapsk_java,JAR_FILE> $<TARGET_PROPERTY:wpapsk_java_tests,JAR_FILE>)
     wpapsk_java_test(java[${jdk}].instance_declaration JAVA ${java}
