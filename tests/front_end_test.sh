@@ -16,13 +16,19 @@ passed=0
 failed=0
 
 # ./wpa-psk can unbuffer the C library's stdout only for a JVM of stdbuf's
-# word size; otherwise the key is checked to be there, not to be last.
-elf_class() { od -An -j4 -N1 -tu1 "$(readlink -f "$1")" 2>/dev/null | tr -d ' '; }
+# word size and machine; otherwise the key is checked to be there, not to be last.
+# ELF class (word size) and machine: stdbuf's library loads only into a
+# program alike in both (not into an arm64 JVM under qemu, say).
+elf_kind() {
+    local file
+    file=$(readlink -f "$1") || return 0
+    { od -An -j4 -N1 -tu1 "$file" && od -An -j18 -N2 -tu2 "$file"; } 2>/dev/null | tr -s ' \n' ' '
+}
 ordered=yes
 if [ -e /usr/libexec/coreutils/libstdbuf.so ] &&
-    [ "$(elf_class "$java")" != "$(elf_class /usr/libexec/coreutils/libstdbuf.so)" ]; then
+    [ "$(elf_kind "$java")" != "$(elf_kind /usr/libexec/coreutils/libstdbuf.so)" ]; then
     ordered=no
-    echo "NOT TESTED: the key as the last line (stdbuf cannot preload into this JVM's word size)"
+    echo "NOT TESTED: the key as the last line (stdbuf cannot preload into this JVM's word size or machine)"
 fi
 
 # check <name> <via> <env> <stdin> <exit> <last stdout line> <stderr pattern> -- <argument>...
