@@ -218,11 +218,15 @@ fi
 mkdir -p "$out_dir/ro"
 echo old >"$out_dir/ro/key"
 chmod 555 "$out_dir/ro"
-# root writes anywhere: the front end runs as nobody then.
+# root writes anywhere: the front end runs as nobody then, from copies it can
+# read wherever the checkout is.
 as_user=()
 [ "$(id -u)" != 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-"${as_user[@]}" env HOME=/ WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" -o "$out_dir/ro/key" IEEE password \
-    >/dev/null 2>"$work/err"
+mkdir -p "$work/shared_bin"
+cp "$bin"/*wpapsk.* "$work/shared_bin/"
+chmod -R a+rX "$work/shared_bin"
+"${as_user[@]}" env HOME=/ "$java" -XX:-UsePerfData -Djava.library.path="$work/shared_bin" \
+    -jar "$work/shared_bin/wpapsk.jar" -o "$out_dir/ro/key" IEEE password >/dev/null 2>"$work/err"
 status=$?
 if [ "$status" = 4 ] && grep -q "cannot write .*permission denied" "$work/err" && [ "$(cat "$out_dir/ro/key")" = old ] &&
     ! left_over; then
