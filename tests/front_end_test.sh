@@ -205,6 +205,11 @@ if cmp -s "$out_dir/new" "$work/expected" && [ "$(stat -c %a "$out_dir/new")" = 
 else
     fail "output_new_block_0600: mode $(stat -c %a "$out_dir/new" 2>&1): $(cat "$out_dir/new")"
 fi
+echo old >"$out_dir/kept"
+wpa -o "$out_dir/kept" IEEE short >/dev/null 2>"$work/err"
+status=$?
+[ "$status" = 1 ] && [ "$(cat "$out_dir/kept")" = old ] && ! left_over && pass output_kept_when_refused ||
+    fail "output_kept_when_refused: exit $status, file $(cat "$out_dir/kept"): $(cat "$work/err")"
 echo precious >"$out_dir/target"
 ln -sf target "$out_dir/link"
 wpa -o "$out_dir/link" IEEE password >"$work/out" 2>"$work/err"
