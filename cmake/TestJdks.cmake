@@ -77,8 +77,8 @@ function(wpapsk_installed_test_javas out)
             continue()
         endif()
         list(APPEND seen "${real}")
-        # Named by its own directory, the name the tests carry.
-        list(APPEND found "${version}|${jdk}/bin/java")
+        # By its real directory, not a symlink's name: the tests carry that name.
+        list(APPEND found "${version}|${real}/bin/java")
     endforeach()
     list(SORT found COMPARE NATURAL)
     set(javas "${openjdk17}/bin/java")
