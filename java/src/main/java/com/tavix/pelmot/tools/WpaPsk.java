@@ -342,8 +342,8 @@ public final class WpaPsk {
             char c = passphrase.charAt(i);
             if (c < 32 || c > 126) {
                 System.err.println("wpa-psk: warning: the pass-phrase has a character outside printable ASCII"
-                        + " (32 to 126), which IEEE 802.11i does not allow: many devices and wpa_passphrase"
-                        + " refuse it; the library's key is written anyway");
+                        + " (32 to 126), which IEEE 802.11i does not allow: devices may refuse it (wpa_passphrase"
+                        + " refuses control characters); the library's key is written anyway");
                 return;
             }
         }
