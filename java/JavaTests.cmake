@@ -6,8 +6,13 @@ find_jar(WPAPSK_JUNIT_CONSOLE NAMES junit-platform-console-standalone PATHS /usr
 if(NOT WPAPSK_JUNIT_CONSOLE)
     message(FATAL_ERROR "JUnit 5 console launcher not found: apt-get install junit5")
 endif()
-set(WPAPSK_TEST_JAVAS "${Java_JAVA_EXECUTABLE}" CACHE STRING
-    "Every JVM (java executables, ;-separated) that runs the Java tests; one of the target's word size each")
+set(WPAPSK_TEST_JAVAS "" CACHE STRING
+    "Every JVM (java executables, ;-separated) that runs the Java tests; one of the target's word size each; empty: the installed JDKs (cmake/TestJdks.cmake)")
+include(TestJdks)
+if(NOT WPAPSK_TEST_JAVAS)
+    wpapsk_installed_test_javas(WPAPSK_TEST_JAVAS)
+endif()
+wpapsk_report_test_javas(${WPAPSK_TEST_JAVAS})
 option(WPAPSK_ALLOW_MISSING_JDKS "Skip a JVM of WPAPSK_TEST_JAVAS that is not installed instead of failing" OFF)
 math(EXPR _data_model "${CMAKE_SIZEOF_VOID_P} * 8")
 # Tests are compiled for Java 17, the oldest JDK that runs them here.
