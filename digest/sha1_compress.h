@@ -27,10 +27,21 @@ void sha1CompressShaExtensions(Sha1Context* ctx);
 bool sha1ExtensionsSupported();
 #endif
 
-// The compression `sha1Compress` uses, chosen at its first call and kept for
-// the life of the process: the SHA extensions where the processor has them,
-// unless the environment variable WPAPSK_SHA1 is "portable" at that moment.
-// Callers that race on the first choice all reach the same answer.
+// The best compression this processor's feature test allows: the SHA
+// extensions where CPUID reports them, else the portable code. Runs the
+// feature test each time it is called.
+Sha1Compression sha1BestCompression();
+
+// What a value of the environment variable WPAPSK_SHA1 chooses (`setting` is
+// null when the variable is unset). Unset or "auto": `sha1BestCompression()`;
+// "portable", and every other value: the portable code. Letters in any case,
+// leading and trailing white space ignored. Reads nothing else.
+Sha1Compression sha1CompressionForSetting(const char* setting);
+
+// The compression `sha1Compress` uses, chosen at its first call from
+// WPAPSK_SHA1 at that moment (`sha1CompressionForSetting`) and kept for the
+// life of the process. Callers that race on the first choice all reach the
+// same answer.
 Sha1Compression sha1ChosenCompression();
 
 // For tests and benchmarks that run both compressions in one process: from now

@@ -2,7 +2,6 @@
 // W0..W79 in sha1Schedule after every block, and the choice between them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -100,16 +99,29 @@ TEST(Sha1Compressions, BothLeaveTheSameStateAndScheduleAfterTheSameBlocks) {
 #endif
 }
 
-TEST(Sha1Compressions, TheChoiceFollowsTheProcessorAndWPAPSK_SHA1) {
-    const char* setting = std::getenv("WPAPSK_SHA1");
-    const bool portableAsked = setting != nullptr && std::string(setting) == "portable";
-    Sha1Compression expected = Sha1Compression::portable;
-#if defined(WPAPSK_SHA1_X86)
-    if (!portableAsked && sha1ExtensionsSupported()) expected = Sha1Compression::shaExtensions;
-#endif
-    EXPECT_EQ(compressionName(sha1ChosenCompression()), std::string(compressionName(expected)));
-    RecordProperty("compression", compressionName(sha1ChosenCompression()));
-    std::fprintf(stderr, "sha1Compress uses: %s\n", compressionName(sha1ChosenCompression()));
+// WPAPSK_SHA1: "auto" and "portable" in any case with white space around
+// them; every other value takes the portable code, the side that runs
+// everywhere.
+struct SettingCase {
+    const char* setting;  // nullptr: the variable is unset
+    bool best;            // true: sha1BestCompression(); false: portable
+};
+
+const SettingCase kSettings[] = {
+    {nullptr, true},      {"auto", true},      {"AUTO", true},         {" Auto\t", true},
+    {"\n auto \r\n", true}, {"portable", false}, {"PORTABLE", false},    {"  Portable ", false},
+    {"", false},          {"   ", false},      {"portabel", false},    {"auto portable", false},
+    {"autox", false},     {"au", false},       {"sha", false},         {"sha-extensions", false},
+    {"0", false},         {"\xc3\xa1uto", false},
+};
+
+TEST(Sha1Compressions, Wpapsk_Sha1AcceptsAutoAndPortableAndTakesThePortableCodeForAnythingElse) {
+    const Sha1Compression best = sha1BestCompression();
+    for (const SettingCase& c : kSettings) {
+        const Sha1Compression expected = c.best ? best : Sha1Compression::portable;
+        EXPECT_EQ(std::string(compressionName(sha1CompressionForSetting(c.setting))), compressionName(expected))
+            << "WPAPSK_SHA1=" << (c.setting ? "\"" + std::string(c.setting) + "\"" : "(unset)");
+    }
 }
 
 }  // namespace
