@@ -22,6 +22,16 @@ enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2 };
 // for the byte order. Only to be called where `sha1ExtensionsSupported()`.
 void sha1CompressShaExtensions(Sha1Context* ctx);
 
+// The one-shot HMAC-SHA1 of `matrixHmacSha1` for a key of at most 64 bytes, a
+// message of at most 55 and a non-null `out`, with the SHA extensions and the
+// state in registers from the first compression to the last. Leaves `out`,
+// `hmacScratchContext` and `sha1Schedule` exactly as the record path does.
+// Only to be called where `sha1ExtensionsSupported()`.
+void hmacSha1ShortShaExtensions(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
+                                std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
+constexpr std::uint32_t kShortHmacMaxKey = kSha1BlockSize;
+constexpr std::uint32_t kShortHmacMaxData = kSha1BlockSize - 9;
+
 // True when CPUID reports SHA (leaf 7 EBX bit 29), SSSE3 (leaf 1 ECX bit 9)
 // and SSE4.1 (leaf 1 ECX bit 19). Runs CPUID each time it is called.
 bool sha1ExtensionsSupported();
