@@ -53,6 +53,21 @@ WPAPSK_SHA_TARGET inline __m128i fourWords(std::uint32_t w0, std::uint32_t w1, s
     return _mm_set_epi32(static_cast<int>(w0), static_cast<int>(w1), static_cast<int>(w2), static_cast<int>(w3));
 }
 
+// Words 4c..4c+3 of such a block, W_4c in the top lane: a whole group of
+// bytes read as `sha1Compress` reads a block, the one with the end word by
+// word, the ones after it zeros. Reads no byte at or beyond `length`.
+WPAPSK_SHA_TARGET inline __m128i paddedWords(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t c,
+                                             std::uint32_t marker) {
+    if (16 * c + 16 <= length) {
+        return loadWords(bytes + 16 * c);
+    }
+    if (16 * c > length) {
+        return _mm_setzero_si128();
+    }
+    return fourWords(paddedWord(bytes, length, 4 * c, marker), paddedWord(bytes, length, 4 * c + 1, marker),
+                     paddedWord(bytes, length, 4 * c + 2, marker), paddedWord(bytes, length, 4 * c + 3, marker));
+}
+
 // The block's bytes from its words: each word big-endian, W0 first.
 WPAPSK_SHA_TARGET inline void storeBlock(std::uint8_t* block, const __m128i (&words)[4]) {
     const __m128i toBytes = _mm_set_epi64x(0x0001020304050607LL, 0x08090A0B0C0D0E0FLL);
@@ -72,30 +87,17 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void hmacSha1ShortShaExtensions(const std::
                                                                     const std::uint8_t* data,
                                                                     std::uint32_t dataLength,
                                                                     std::uint8_t out[kSha1DigestSize]) {
-    // Key and message are read before anything is written, as the record path
-    // reads them before it writes `out`.
+    // The key is read first and the message after the inner key block, as
+    // through the record (the key at set-up, the message by the update).
     const __m128i innerPad = _mm_set1_epi32(0x36363636);
     const __m128i outerPad = _mm_set1_epi32(0x5c5c5c5c);
     __m128i innerKey[4];
     __m128i outerKey[4];
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        const __m128i k = fourWords(paddedWord(key, keyLength, 4 * i, 0), paddedWord(key, keyLength, 4 * i + 1, 0),
-                                    paddedWord(key, keyLength, 4 * i + 2, 0), paddedWord(key, keyLength, 4 * i + 3, 0));
-        innerKey[i] = _mm_xor_si128(k, innerPad);
-        outerKey[i] = _mm_xor_si128(k, outerPad);
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        const __m128i k = paddedWords(key, keyLength, c, 0);
+        innerKey[c] = _mm_xor_si128(k, innerPad);
+        outerKey[c] = _mm_xor_si128(k, outerPad);
     }
-    // The inner hash's second block: the message, 0x80, zeros and the bit
-    // count of the inner key block and the message.
-    const std::uint32_t innerBits = 8 * (kSha1BlockSize + dataLength);
-    const __m128i message[4] = {
-        fourWords(paddedWord(data, dataLength, 0, 0x80), paddedWord(data, dataLength, 1, 0x80),
-                  paddedWord(data, dataLength, 2, 0x80), paddedWord(data, dataLength, 3, 0x80)),
-        fourWords(paddedWord(data, dataLength, 4, 0x80), paddedWord(data, dataLength, 5, 0x80),
-                  paddedWord(data, dataLength, 6, 0x80), paddedWord(data, dataLength, 7, 0x80)),
-        fourWords(paddedWord(data, dataLength, 8, 0x80), paddedWord(data, dataLength, 9, 0x80),
-                  paddedWord(data, dataLength, 10, 0x80), paddedWord(data, dataLength, 11, 0x80)),
-        fourWords(paddedWord(data, dataLength, 12, 0x80), paddedWord(data, dataLength, 13, 0x80), 0, innerBits)};
-
     const __m128i initialAbcd = fourWords(kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]);
     const __m128i initialE = fourWords(kInitialState[4], 0, 0, 0);
     const auto groups = std::make_integer_sequence<int, 20>{};
@@ -106,6 +108,12 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void hmacSha1ShortShaExtensions(const std::
     finishLanes(inner);
     keepScheduleStores();
 
+    // The inner hash's second block: the message, 0x80, zeros and the bit
+    // count of the inner key block and the message.
+    const __m128i message[4] = {paddedWords(data, dataLength, 0, 0x80), paddedWords(data, dataLength, 1, 0x80),
+                                paddedWords(data, dataLength, 2, 0x80),
+                                _mm_or_si128(paddedWords(data, dataLength, 3, 0x80),
+                                             fourWords(0, 0, 0, 8 * (kSha1BlockSize + dataLength)))};
     Lanes outer;
     startLanes(inner, inner.abcd, inner.e, message);
     startLanes(outer, initialAbcd, initialE, outerKey);
