@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "digest/sha1.h"
@@ -23,7 +24,22 @@ void xorWords(std::uint8_t pad[kSha1BlockSize], std::uint64_t with) {
     }
 }
 
+// Deeper than the frames under one `matrixHmacSha1` call on every target
+// (the register HMAC's, with its spill slots and realignment, is the deepest).
+constexpr std::size_t kHmacStackBytes = 1024;
+
 }  // namespace
+
+#if defined(__GNUC__)
+__attribute__((noinline))
+#elif defined(_MSC_VER)
+__declspec(noinline)
+#endif
+void hmacSha1WipeStack() {
+    // Its own frame lies where the HMACs' frames lay.
+    unsigned char area[kHmacStackBytes];
+    wipeBytes(area, sizeof area);
+}
 
 void matrixHmacSha1Init(HmacSha1Context* ctx, const std::uint8_t* key, std::int32_t keyLength) {
     std::uint8_t hashedKey[kSha1DigestSize];

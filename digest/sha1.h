@@ -94,4 +94,11 @@ std::int32_t matrixHmacSha1Final(HmacSha1Context* ctx, std::uint8_t out[kSha1Dig
 std::int32_t matrixHmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* data,
                             std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
 
+// Zeroes the stack just below the caller's frame, where the frames of the
+// `matrixHmacSha1` calls it has made lay: the one-shot HMAC that keeps its
+// state in registers may have spilled the key's pads there. For the caller of
+// many such calls with one key, after the last of them; costs about as much
+// as one HMAC. Touches nothing else.
+void hmacSha1WipeStack();
+
 #endif
