@@ -30,10 +30,10 @@ constexpr std::size_t kHmacStackBytes = 1024;
 
 }  // namespace
 
+// Never inlined (GCC and clang, the compilers this is built with), so that
+// its frame lies below the caller's.
 #if defined(__GNUC__)
 __attribute__((noinline))
-#elif defined(_MSC_VER)
-__declspec(noinline)
 #endif
 void hmacSha1WipeStack() {
     // Its own frame lies where the HMACs' frames lay.
