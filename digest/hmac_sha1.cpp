@@ -1,6 +1,8 @@
+#include <cstddef>
 #include <cstring>
 
 #include "digest/sha1.h"
+#include "digest/sha1_compress.h"
 #include "digest/wipe.h"
 
 HmacSha1Context hmacScratchContext;
@@ -22,7 +24,22 @@ void xorWords(std::uint8_t pad[kSha1BlockSize], std::uint64_t with) {
     }
 }
 
+// Deeper than the frames under one `matrixHmacSha1` call on every target
+// (the register HMAC's, with its spill slots and realignment, is the deepest).
+constexpr std::size_t kHmacStackBytes = 1024;
+
 }  // namespace
+
+// Never inlined (GCC and clang, the compilers this is built with), so that
+// its frame lies below the caller's.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void hmacSha1WipeStack() {
+    // Its own frame lies where the HMACs' frames lay.
+    unsigned char area[kHmacStackBytes];
+    wipeBytes(area, sizeof area);
+}
 
 void matrixHmacSha1Init(HmacSha1Context* ctx, const std::uint8_t* key, std::int32_t keyLength) {
     std::uint8_t hashedKey[kSha1DigestSize];
@@ -68,6 +85,15 @@ std::int32_t matrixHmacSha1Final(HmacSha1Context* ctx, std::uint8_t out[kSha1Dig
 
 std::int32_t matrixHmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* data,
                             std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]) {
+#if defined(WPAPSK_SHA1_X86)
+    // Every call of the key derivation: its four compressions without the
+    // record between them, the same bytes left behind.
+    if (out != nullptr && keyLength >= 0 && static_cast<std::uint32_t>(keyLength) <= kShortHmacMaxKey &&
+        dataLength <= kShortHmacMaxData && sha1ChosenCompression() == Sha1Compression::shaExtensions) {
+        hmacSha1ShortShaExtensions(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
+        return static_cast<std::int32_t>(kSha1DigestSize);
+    }
+#endif
     matrixHmacSha1Init(&hmacScratchContext, key, keyLength);
     matrixHmacSha1Update(&hmacScratchContext, data, dataLength);
     return matrixHmacSha1Final(&hmacScratchContext, out);

@@ -51,14 +51,29 @@ inline void zeroBlock(std::uint8_t* block, std::uint32_t from, std::uint32_t to)
 // Racing first callers each store the same value.
 std::atomic<unsigned char> chosenCompression{0};
 
+// True when `text` without its leading and trailing white space is `word`,
+// letters compared without regard to case (ASCII only, as the words are).
+bool settingIs(const char* text, const char* word) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    while (isSpace(*text)) ++text;
+    for (; *word != '\0'; ++word, ++text) {
+        if (lower(*text) != *word) return false;
+    }
+    while (isSpace(*text)) ++text;
+    return *text == '\0';
+}
+
 Sha1Compression chooseCompression() {
 #if defined(_MSC_VER)
 #pragma warning(suppress : 4996)  // getenv: read once, nothing kept
 #endif
-    const char* setting = std::getenv("WPAPSK_SHA1");
-    if (setting != nullptr && std::strcmp(setting, "portable") == 0) {
-        return Sha1Compression::portable;
-    }
+    return sha1CompressionForSetting(std::getenv("WPAPSK_SHA1"));
+}
+
+}  // namespace
+
+Sha1Compression sha1BestCompression() {
 #if defined(WPAPSK_SHA1_X86)
     if (sha1ExtensionsSupported()) {
         return Sha1Compression::shaExtensions;
@@ -72,7 +87,15 @@ Sha1Compression chooseCompression() {
     return Sha1Compression::portable;
 }
 
-}  // namespace
+Sha1Compression sha1CompressionForSetting(const char* setting) {
+    if (setting == nullptr || settingIs(setting, "auto")) {
+        return sha1BestCompression();
+    }
+    // "portable", and anything unrecognised: a misspelt setting made to
+    // escape an instruction the processor (or its hypervisor) lacks still
+    // escapes it.
+    return Sha1Compression::portable;
+}
 
 Sha1Compression sha1ChosenCompression() {
     unsigned char chosen = chosenCompression.load(std::memory_order_relaxed);

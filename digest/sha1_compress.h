@@ -1,8 +1,8 @@
 // The SHA-1 compressions behind `sha1Compress`, and the choice between them.
 // Internal to digest/ and its tests.
 //
-// Each applies the FIPS 180-1 compression to `ctx->block`, add the result to
-// `ctx->state` and leave W0..W79 of the block in `sha1Schedule`; they change
+// Each applies the FIPS 180-1 compression to `ctx->block`, adds the result to
+// `ctx->state` and leaves W0..W79 of the block in `sha1Schedule`; they change
 // nothing else, allocate nothing and take no lock.
 #ifndef WPAPSK_DIGEST_SHA1_COMPRESS_H
 #define WPAPSK_DIGEST_SHA1_COMPRESS_H
@@ -22,6 +22,16 @@ enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2, ar
 // for the byte order. Only to be called where `sha1ExtensionsSupported()`.
 void sha1CompressShaExtensions(Sha1Context* ctx);
 
+// The one-shot HMAC-SHA1 of `matrixHmacSha1` for a key of at most 64 bytes, a
+// message of at most 55 and a non-null `out`, with the SHA extensions and the
+// state in registers from the first compression to the last. Leaves `out`,
+// `hmacScratchContext` and `sha1Schedule` exactly as the record path does.
+// Only to be called where `sha1ExtensionsSupported()`.
+void hmacSha1ShortShaExtensions(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
+                                std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
+constexpr std::uint32_t kShortHmacMaxKey = kSha1BlockSize;
+constexpr std::uint32_t kShortHmacMaxData = kSha1BlockSize - 9;
+
 // True when CPUID reports SHA (leaf 7 EBX bit 29), SSSE3 (leaf 1 ECX bit 9)
 // and SSE4.1 (leaf 1 ECX bit 19). Runs CPUID each time it is called.
 bool sha1ExtensionsSupported();
@@ -39,10 +49,22 @@ void sha1CompressArmv8(Sha1Context* ctx);
 bool sha1Armv8Supported();
 #endif
 
-// The compression `sha1Compress` uses, chosen at its first call and kept for
-// the life of the process: the SHA extensions (x86) or the Armv8 SHA-1
-// instructions (64-bit Arm Linux) where the processor has them, unless the environment variable WPAPSK_SHA1 is "portable" at that moment.
-// Callers that race on the first choice all reach the same answer.
+// The best compression this processor's feature test allows: the SHA
+// extensions where CPUID reports them, the Armv8 SHA-1 instructions where
+// the kernel reports those, else the portable code. Runs the feature test
+// each time it is called.
+Sha1Compression sha1BestCompression();
+
+// What a value of the environment variable WPAPSK_SHA1 chooses (`setting` is
+// null when the variable is unset). Unset or "auto": `sha1BestCompression()`;
+// "portable", and every other value: the portable code. Letters in any case,
+// leading and trailing white space ignored. Reads nothing else.
+Sha1Compression sha1CompressionForSetting(const char* setting);
+
+// The compression `sha1Compress` uses, chosen at its first call from
+// WPAPSK_SHA1 at that moment (`sha1CompressionForSetting`) and kept for the
+// life of the process. Callers that race on the first choice all reach the
+// same answer.
 Sha1Compression sha1ChosenCompression();
 
 // For tests and benchmarks that run both compressions in one process: from now

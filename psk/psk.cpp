@@ -54,6 +54,7 @@ void pbkdf2Block(const char* password, const std::uint8_t* salt, std::int16_t sa
             xorInto(out, pbkdf2ChainBlock);
         }
     }
+    hmacSha1WipeStack();  // no pad of the pass-phrase stays behind in spilled registers
 }
 
 bool passphraseToPsk(const char* passphrase, const char* ssid, std::uint32_t ssidLength,

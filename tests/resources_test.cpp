@@ -263,4 +263,32 @@ TEST(Resources, NoKeyIsLeftOnTheStackAfterACall) {
     }
 }
 
+// Nor any run of the pass-phrase's HMAC pads (the pass-phrase XOR 0x36 or
+// 0x5c): 8 bytes in a row holding at least 4 of the pass-phrase's, in the
+// block's byte order or as a vector register holds the block's words (each 16
+// bytes reversed), as a spilled register would leave them.
+TEST(Resources, NoHmacPadOfThePassPhraseIsLeftOnTheStackAfterACall) {
+    stackExport = loadedExport();
+    ASSERT_NE(stackExport, nullptr);
+    const std::string passphrase = "password";  // callExport's
+    std::string stack;
+    withStdoutDiscarded([&] { stackTouched(callExport, &stack); });
+    ASSERT_EQ(std::string(madeText).size(), 64u) << "the call on the painted stack derived no key";
+    for (const unsigned char filler : {static_cast<unsigned char>(0x36), static_cast<unsigned char>(0x5c)}) {
+        std::string pad(16, static_cast<char>(filler));
+        for (std::size_t i = 0; i < passphrase.size(); ++i) {
+            pad[i] = static_cast<char>(static_cast<unsigned char>(passphrase[i]) ^ filler);
+        }
+        const std::string reversed(pad.rbegin(), pad.rend());
+        for (std::size_t start = 0; start + 4 <= passphrase.size(); ++start) {
+            EXPECT_EQ(stack.find(pad.substr(start, 8)), std::string::npos)
+                << "pad 0x" << std::hex << int{filler} << std::dec << " bytes " << start << ".." << start + 7;
+            const std::size_t end = 16 - start;  // the same bytes, reversed
+            EXPECT_EQ(stack.find(reversed.substr(end - 8, 8)), std::string::npos)
+                << "pad 0x" << std::hex << int{filler} << std::dec << " bytes " << start << ".." << start + 7
+                << ", reversed as in a vector register";
+        }
+    }
+}
+
 }  // namespace

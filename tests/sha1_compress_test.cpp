@@ -2,7 +2,6 @@
 // in sha1Schedule after every block, and the choice between them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -106,21 +105,29 @@ TEST(Sha1Compressions, BothLeaveTheSameStateAndScheduleAfterTheSameBlocks) {
     }
 }
 
-// CTest gives each run its expectation in WPAPSK_EXPECT_COMPRESSION: "auto",
-// the best compression this processor's feature test finds, or "portable".
-// It is not read from WPAPSK_SHA1, which the library itself reads.
-TEST(Sha1Compressions, TheChoiceIsTheOneThisRunExpects) {
-    const char* given = std::getenv("WPAPSK_EXPECT_COMPRESSION");
-    if (given == nullptr) {
-        GTEST_SKIP() << "NOT TESTED: the choice; no WPAPSK_EXPECT_COMPRESSION given (CTest gives one)";
+// WPAPSK_SHA1: "auto" and "portable" in any case with white space around
+// them; every other value takes the portable code, the side that runs
+// everywhere.
+struct SettingCase {
+    const char* setting;  // nullptr: the variable is unset
+    bool best;            // true: sha1BestCompression(); false: portable
+};
+
+const SettingCase kSettings[] = {
+    {nullptr, true},      {"auto", true},      {"AUTO", true},         {" Auto\t", true},
+    {"\n auto \r\n", true}, {"portable", false}, {"PORTABLE", false},    {"  Portable ", false},
+    {"", false},          {"   ", false},      {"portabel", false},    {"auto portable", false},
+    {"autox", false},     {"au", false},       {"sha", false},         {"sha-extensions", false},
+    {"0", false},         {"\xc3\xa1uto", false},
+};
+
+TEST(Sha1Compressions, Wpapsk_Sha1AcceptsAutoAndPortableAndTakesThePortableCodeForAnythingElse) {
+    const Sha1Compression best = sha1BestCompression();
+    for (const SettingCase& c : kSettings) {
+        const Sha1Compression expected = c.best ? best : Sha1Compression::portable;
+        EXPECT_EQ(std::string(compressionName(sha1CompressionForSetting(c.setting))), compressionName(expected))
+            << "WPAPSK_SHA1=" << (c.setting ? "\"" + std::string(c.setting) + "\"" : "(unset)");
     }
-    const std::string expectation = given;
-    ASSERT_TRUE(expectation == "auto" || expectation == "portable") << "WPAPSK_EXPECT_COMPRESSION=" << expectation;
-    const Sha1Compression expected =
-        expectation == "portable" ? Sha1Compression::portable : availableCompressions().back();
-    EXPECT_EQ(std::string(compressionName(sha1ChosenCompression())), compressionName(expected));
-    RecordProperty("compression", compressionName(sha1ChosenCompression()));
-    std::fprintf(stderr, "sha1Compress uses: %s\n", compressionName(sha1ChosenCompression()));
 }
 
 }  // namespace
