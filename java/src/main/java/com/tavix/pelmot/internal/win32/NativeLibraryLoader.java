@@ -22,8 +22,6 @@ import java.nio.file.attribute.PosixFileAttributes;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
 import java.security.SecureRandom;
 import java.util.ArrayList;
 import java.util.Collections;
@@ -135,7 +133,8 @@ final class NativeLibraryLoader {
         String archKey;
         if (arch.equals("amd64") || arch.equals("x86_64") || arch.equals("x64")) {
             archKey = "x86_64";
-        } else if (arch.equals("x86") || arch.matches("i[3-6]86")) {
+        } else if (arch.equals("x86") || arch.length() == 4 && arch.charAt(0) == 'i' && arch.charAt(1) >= '3'
+                && arch.charAt(1) <= '6' && arch.endsWith("86")) {
             archKey = "x86";
         } else if (arch.equals("aarch64") || arch.equals("arm64")) {
             archKey = "aarch64";
@@ -216,16 +215,36 @@ final class NativeLibraryLoader {
         throw failure(osName, osArch, key, index, attempts);
     }
 
-    /** Copies the jar's library into the first usable directory and loads it from there. */
-    private static boolean loadFromJar(String version, Entry entry, List<Throwable> attempts) {
-        byte[] bytes;
-        try {
-            bytes = readResource(NativeLibraryLoader.class.getClassLoader(), entry.resource());
-            check(entry, bytes);
-        } catch (IOException e) {
-            attempts.add(e);
-            return false;
+    /** The jar's bytes of one library, read and checked against the index on first use only. */
+    static final class Library {
+        final Entry entry;
+        private final ClassLoader loader;
+        private byte[] bytes;
+
+        Library(Entry entry, ClassLoader loader, byte[] bytes) {
+            this.entry = entry;
+            this.loader = loader;
+            this.bytes = bytes;
         }
+
+        byte[] bytes() throws IOException {
+            if (bytes == null) {
+                byte[] read = readResource(loader, entry.resource());
+                if (read.length != entry.size || !hex(Sha256.of(read)).equals(entry.sha256)) {
+                    throw new IOException(entry.resource() + " does not match the jar's index");
+                }
+                bytes = read;
+            }
+            return bytes;
+        }
+    }
+
+    /**
+     * Loads the jar's library from the first usable directory, copying it there unless a good
+     * copy is there already (the usual case, which reads nothing from the jar but its index).
+     */
+    private static boolean loadFromJar(String version, Entry entry, List<Throwable> attempts) {
+        Library library = new Library(entry, NativeLibraryLoader.class.getClassLoader(), null);
         List<Path> directories = new ArrayList<Path>();
         String property = System.getProperty(DIRECTORY_PROPERTY);
         if (property != null) {
@@ -239,7 +258,7 @@ final class NativeLibraryLoader {
         for (Path directory : directories) {
             Path file;
             try {
-                file = extract(directory, version, entry, bytes);
+                file = extract(directory, version, library);
             } catch (IOException e) {
                 attempts.add(new IOException(directory + ": " + e.getMessage(), e));
                 continue;
@@ -252,14 +271,14 @@ final class NativeLibraryLoader {
             }
             // The JVM binds a file to one class loader: this one gets a copy of its own.
             attempts.remove(attempts.size() - 1);
-            if (loadPrivateCopy(version, entry, bytes, attempts)) {
+            if (loadPrivateCopy(version, library, attempts)) {
                 return true;
             }
         }
         if (property != null) {
             return false;
         }
-        return loadPrivateCopy(version, entry, bytes, attempts);
+        return loadPrivateCopy(version, library, attempts);
     }
 
     private static boolean anotherClassLoader(List<Throwable> attempts) {
@@ -268,7 +287,7 @@ final class NativeLibraryLoader {
     }
 
     /** A fresh private temporary directory; on POSIX its file is gone once loaded. */
-    private static boolean loadPrivateCopy(String version, Entry entry, byte[] bytes, List<Throwable> attempts) {
+    private static boolean loadPrivateCopy(String version, Library library, List<Throwable> attempts) {
         Path directory = null;
         Path file = null;
         try {
@@ -277,7 +296,7 @@ final class NativeLibraryLoader {
                             EnumSet.of(PosixFilePermission.OWNER_READ, PosixFilePermission.OWNER_WRITE,
                                     PosixFilePermission.OWNER_EXECUTE)))
                     : Files.createTempDirectory(NAME);
-            file = extract(directory, version, entry, bytes);
+            file = extract(directory, version, library);
         } catch (IOException e) {
             attempts.add(new IOException("temporary directory " + (directory == null ? "" : directory + ": ") + e.getMessage(), e));
             deleteQuietly(file, directory);
@@ -315,26 +334,29 @@ final class NativeLibraryLoader {
     }
 
     /**
-     * Puts {@code bytes} (the library of {@code entry}) into {@code directory} under its content
-     * name and returns that file: the existing one if it checks out, else a fresh copy moved
-     * atomically over whatever was there. Fails if the directory is not safe to load from.
+     * Puts the library into {@code directory} under its content name and returns that file: the
+     * existing one if it checks out, else a fresh copy moved atomically over whatever was there.
+     * Fails if the directory is not safe to load from.
      */
-    static Path extract(Path directory, String version, Entry entry, byte[] bytes) throws IOException {
+    static Path extract(Path directory, String version, Library library) throws IOException {
+        Entry entry = library.entry;
         usableDirectory(directory);
         Path target = directory.resolve(entry.cacheName(version));
         if (matches(target, entry)) {
             return target;
         }
-        Path temporary = directory.resolve("." + target.getFileName() + "." + Long.toHexString(RANDOM.nextLong()) + ".tmp");
+        byte[] bytes = library.bytes();
+        Path temporary = directory.resolve("." + target.getFileName() + "." + Long.toHexString(Names.RANDOM.nextLong()) + ".tmp");
         boolean moved = false;
         try {
-            MessageDigest digest = sha256();
+            Sha256 digest = new Sha256();
             try (FileChannel out = FileChannel.open(temporary, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE)) {
                 ByteBuffer buffer = ByteBuffer.wrap(bytes);
                 while (buffer.hasRemaining()) {
-                    out.write(buffer);
+                    int position = buffer.position();
+                    int written = out.write(buffer);
+                    digest.update(bytes, position, written);
                 }
-                digest.update(bytes);
                 out.force(true);
             }
             if (!hex(digest.digest()).equals(entry.sha256)) {
@@ -364,7 +386,10 @@ final class NativeLibraryLoader {
         return target;
     }
 
-    private static final SecureRandom RANDOM = new SecureRandom();
+    /** Only a run that writes a copy needs random names. */
+    private static final class Names {
+        static final SecureRandom RANDOM = new SecureRandom();
+    }
 
     /**
      * Throws unless {@code directory} is one to load code from, creating it (mode 0700) if missing:
@@ -416,8 +441,11 @@ final class NativeLibraryLoader {
         if (!attributes.isRegularFile() || attributes.size() != entry.size || !ownedByUser(file)) {
             return false;
         }
-        MessageDigest digest = sha256();
-        try (InputStream in = Files.newInputStream(file, LinkOption.NOFOLLOW_LINKS)) {
+        Sha256 digest = new Sha256();
+        // java.io, whose classes every JVM has loaded at start (NIO's streams cost a fresh JVM
+        // milliseconds): the file was just found to be a regular file of the user's, in a
+        // directory nobody else may write.
+        try (InputStream in = new java.io.FileInputStream(file.toFile())) {
             byte[] buffer = new byte[16384];
             for (int n; (n = in.read(buffer)) > 0; ) {
                 digest.update(buffer, 0, n);
@@ -465,21 +493,62 @@ final class NativeLibraryLoader {
         Properties properties = new Properties();
         properties.load(new java.io.ByteArrayInputStream(bytes));
         String version = properties.getProperty("version");
-        if (version == null || !version.matches("[0-9A-Za-z.+_-]+")) {
+        if (version == null || !plain(version, ".+_-")) {
             throw new IOException(INDEX + ": no valid version");
         }
         for (String key : properties.stringPropertyNames()) {
             if (key.equals("version")) {
                 continue;
             }
-            String[] fields = properties.getProperty(key).trim().split("\\s+");
-            if (fields.length != 3 || !fields[2].matches("[0-9a-f]{64}") || !fields[1].matches("[0-9]+")
-                    || !fields[0].matches("[0-9A-Za-z._-]+") || !key.matches("[a-z0-9_]+-[a-z0-9_]+")) {
+            String[] fields = fields(properties.getProperty(key));
+            if (fields.length != 3 || fields[2].length() != 64 || !hexDigits(fields[2]) || !digits(fields[1])
+                    || fields[1].length() > 12 || !plain(fields[0], "._-") || !plain(key, "_-") || key.indexOf('-') < 1) {
                 throw new IOException(INDEX + ": bad line for '" + key + "'");
             }
             entries.put(key, new Entry(key, fields[0], Long.parseLong(fields[1]), fields[2]));
         }
         return new Index(version, Collections.unmodifiableMap(entries));
+    }
+
+    // Plain checks instead of regular expressions, which cost a fresh JVM milliseconds to set up.
+
+    private static String[] fields(String value) {
+        List<String> fields = new ArrayList<String>();
+        for (String field : value.trim().split(" ")) {
+            if (!field.isEmpty()) {
+                fields.add(field);
+            }
+        }
+        return fields.toArray(new String[0]);
+    }
+
+    private static boolean plain(String text, String punctuation) {
+        for (int i = 0; i < text.length(); i++) {
+            char c = text.charAt(i);
+            if (!(c >= '0' && c <= '9' || c >= 'a' && c <= 'z' || c >= 'A' && c <= 'Z' || punctuation.indexOf(c) >= 0)) {
+                return false;
+            }
+        }
+        return !text.isEmpty();
+    }
+
+    private static boolean digits(String text) {
+        for (int i = 0; i < text.length(); i++) {
+            if (text.charAt(i) < '0' || text.charAt(i) > '9') {
+                return false;
+            }
+        }
+        return !text.isEmpty();
+    }
+
+    private static boolean hexDigits(String text) {
+        for (int i = 0; i < text.length(); i++) {
+            char c = text.charAt(i);
+            if (!(c >= '0' && c <= '9' || c >= 'a' && c <= 'f')) {
+                return false;
+            }
+        }
+        return true;
     }
 
     /**
@@ -514,20 +583,6 @@ final class NativeLibraryLoader {
                 out.write(buffer, 0, n);
             }
             return out.toByteArray();
-        }
-    }
-
-    private static void check(Entry entry, byte[] bytes) throws IOException {
-        if (bytes.length != entry.size || !hex(sha256().digest(bytes)).equals(entry.sha256)) {
-            throw new IOException(entry.resource() + " does not match the jar's index");
-        }
-    }
-
-    private static MessageDigest sha256() {
-        try {
-            return MessageDigest.getInstance("SHA-256");
-        } catch (NoSuchAlgorithmException e) {
-            throw new IllegalStateException("every JVM has SHA-256", e);
         }
     }
 

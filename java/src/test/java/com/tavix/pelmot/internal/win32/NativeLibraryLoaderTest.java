@@ -30,6 +30,9 @@ import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipInputStream;
+import java.util.zip.ZipOutputStream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -119,6 +122,28 @@ class NativeLibraryLoaderTest {
         assertEquals(expected, directory == null ? "none" : directory.toString().replace('\\', '/'));
     }
 
+    /** The loader's own SHA-256 against the JDK's, at every length around the block boundaries. */
+    @Test
+    void sha256MatchesTheJdk() throws Exception {
+        Random random = new Random(256);
+        for (int length = 0; length <= 300; length++) {
+            byte[] bytes = new byte[length];
+            random.nextBytes(bytes);
+            assertArrayEquals(MessageDigest.getInstance("SHA-256").digest(bytes), Sha256.of(bytes), "length " + length);
+        }
+        byte[] big = new byte[100_000];
+        random.nextBytes(big);
+        Sha256 pieces = new Sha256();
+        for (int offset = 0; offset < big.length; ) {
+            int n = Math.min(big.length - offset, random.nextInt(200));
+            pieces.update(big, offset, n);
+            offset += n;
+        }
+        assertArrayEquals(MessageDigest.getInstance("SHA-256").digest(big), pieces.digest());
+        assertEquals("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+                NativeLibraryLoader.hex(Sha256.of("abc".getBytes(java.nio.charset.StandardCharsets.US_ASCII))));
+    }
+
     // --- The cache's files, on fixture bytes (not a library: only the file work is tested here).
 
     private static final byte[] LIBRARY = new Random(7).ints(20000, 0, 256).collect(
@@ -130,7 +155,7 @@ class NativeLibraryLoaderTest {
     }
 
     private static Path extract(Path directory) throws Exception {
-        return NativeLibraryLoader.extract(directory, "1.0.0", entry(), LIBRARY);
+        return NativeLibraryLoader.extract(directory, "1.0.0", new NativeLibraryLoader.Library(entry(), null, LIBRARY));
     }
 
     private static List<String> names(Path directory) throws IOException {
@@ -270,5 +295,45 @@ class NativeLibraryLoaderTest {
         assertTrue(Files.isRegularFile(cache.resolve(NativeLibraryLoader.readIndex(getClass().getClassLoader())
                 .entries.get(System.getProperty("wpapsk.platform")).cacheName(NativeLibraryLoader.readIndex(
                         getClass().getClassLoader()).version)), LinkOption.NOFOLLOW_LINKS));
+    }
+
+    /**
+     * A jar without libraries, and none on java.library.path: one error naming the platform, what
+     * the jar carries and the attempt; later uses of the class fail too (from JDK 18 on, the JVM
+     * gives this error as their cause).
+     */
+    @Test
+    void nothingToLoadIsOneClearErrorAndStaysSo(@TempDir Path temp) throws Exception {
+        Path bare = temp.resolve("bare.jar");
+        try (ZipInputStream in = new ZipInputStream(Files.newInputStream(Paths.get(System.getProperty("wpapsk.jar"))));
+                ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(bare))) {
+            for (ZipEntry e; (e = in.getNextEntry()) != null; ) {
+                if (!e.getName().startsWith(NativeLibraryLoader.RESOURCE_FOLDER)) {
+                    out.putNextEntry(new ZipEntry(e.getName()));
+                    in.transferTo(out);
+                }
+            }
+        }
+        String platform = System.getProperty("wpapsk.platform");
+        try (URLClassLoader loader = new URLClassLoader(new URL[] {bare.toUri().toURL()}, null)) {
+            UnsatisfiedLinkError first = assertThrows(UnsatisfiedLinkError.class,
+                    () -> Class.forName("com.tavix.pelmot.internal.win32.WpaToPskConverter", true, loader));
+            String message = first.getMessage();
+            for (String part : new String[] {"cannot load the native library 'wpapsk'", "os.name=" + System.getProperty("os.name"),
+                    "os.arch=" + System.getProperty("os.arch"), "platform key " + platform, "this jar carries: no libraries",
+                    "System.loadLibrary(\"wpapsk\")", "-Dcom.tavix.pelmot.wpapsk.library="}) {
+                assertTrue(message.contains(part), part + " not in: " + message);
+            }
+            assertEquals(1, first.getSuppressed().length);
+            NoClassDefFoundError later = assertThrows(NoClassDefFoundError.class,
+                    () -> Class.forName("com.tavix.pelmot.internal.win32.WpaToPskConverter", true, loader));
+            if (Runtime.version().feature() >= 18) {
+                StringBuilder causes = new StringBuilder();
+                for (Throwable t = later; t != null; t = t.getCause()) {
+                    causes.append(t).append('\n');
+                }
+                assertTrue(causes.toString().contains("cannot load the native library 'wpapsk'"), causes.toString());
+            }
+        }
     }
 }
