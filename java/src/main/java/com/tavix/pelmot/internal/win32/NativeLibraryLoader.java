@@ -176,7 +176,7 @@ final class NativeLibraryLoader {
                     System.load(Paths.get(explicit).toAbsolutePath().toString());
                     return;
                 } catch (UnsatisfiedLinkError e) {
-                    attempts.add(new UnsatisfiedLinkError("-D" + LIBRARY_PROPERTY + "=" + explicit + ": " + e.getMessage()));
+                    attempts.add(attempt("-D" + LIBRARY_PROPERTY + "=" + explicit + ": ", e));
                     throw failure(osName, osArch, key, index, attempts);
                 }
             }
@@ -200,8 +200,8 @@ final class NativeLibraryLoader {
                     System.loadLibrary(NAME);
                     return;
                 } catch (UnsatisfiedLinkError e) {
-                    attempts.add(new UnsatisfiedLinkError("System.loadLibrary(\"" + NAME + "\") from java.library.path="
-                            + System.getProperty("java.library.path") + ": " + e.getMessage()));
+                    attempts.add(attempt("System.loadLibrary(\"" + NAME + "\") from java.library.path="
+                            + System.getProperty("java.library.path") + ": ", e));
                 }
             }
         } catch (RuntimeException e) {
@@ -323,12 +323,19 @@ final class NativeLibraryLoader {
         }
     }
 
+    /** The JVM's error, said with what was tried; the JVM's own is its cause. */
+    private static UnsatisfiedLinkError attempt(String what, UnsatisfiedLinkError e) {
+        UnsatisfiedLinkError attempt = new UnsatisfiedLinkError(what + e.getMessage());
+        attempt.initCause(e);
+        return attempt;
+    }
+
     private static boolean loadFile(Path file, List<Throwable> attempts) {
         try {
             System.load(file.toString());
             return true;
         } catch (UnsatisfiedLinkError e) {
-            attempts.add(new UnsatisfiedLinkError(file + ": " + e.getMessage()));
+            attempts.add(attempt(file + ": ", e));
             return false;
         }
     }
