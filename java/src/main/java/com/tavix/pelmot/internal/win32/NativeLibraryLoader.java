@@ -188,7 +188,10 @@ final class NativeLibraryLoader {
             try {
                 index = readIndex(NativeLibraryLoader.class.getClassLoader());
             } catch (IOException e) {
+                // An index that cannot be read, or two that differ: what the jar carries is
+                // unknown, so neither it nor java.library.path is tried.
                 attempts.add(e);
+                throw failure(osName, osArch, key, index, attempts);
             }
             Entry entry = key == null || index == null ? null : index.entries.get(key);
             if (entry != null) {
