@@ -2,7 +2,7 @@
 #
 # Fails unless the library exports exactly EXPORT (undecorated) and needs no
 # module besides ALLOWED_IMPORTS: DLL imports for a PE file, NEEDED entries for
-# an ELF file.
+# an ELF file, which must also be bound at load.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var LIBRARY OBJDUMP EXPORT ALLOWED_IMPORTS)
@@ -48,6 +48,15 @@ if(headers MATCHES "pei-i386|pei-x86-64|PE32")
         list(APPEND exports "${name}")
     endforeach()
 else()
+    # Bound at load (-z now): no lazy-binding trampoline runs inside a call.
+    # DT_FLAGS bit 0x8 is DF_BIND_NOW.
+    set(bind_now 0)
+    if(headers MATCHES "\n  FLAGS[ \t]+0x([0-9a-fA-F]+)")
+        math(EXPR bind_now "0x${CMAKE_MATCH_1} & 0x8")
+    endif()
+    if(NOT bind_now)
+        message(FATAL_ERROR "${LIBRARY} is not linked with -z now (no DF_BIND_NOW in DT_FLAGS)")
+    endif()
     string(REGEX MATCHALL "NEEDED +[^\n]+" lines "${headers}")
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "NEEDED +" "" so "${line}")

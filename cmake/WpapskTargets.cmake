@@ -15,11 +15,16 @@ function(wpapsk_project_options target)
 endfunction()
 
 # wpapsk_library_options(<target>)
-# For the library's own code: as above, plus no exceptions and no RTTI.
+# For the library's own code: as above, plus no exceptions and no RTTI; on
+# Linux no _FORTIFY_SOURCE (which some compilers turn on by default), whose
+# __*_chk functions glibc has and musl does not.
 function(wpapsk_library_options target)
     wpapsk_project_options(${target})
     if(NOT MSVC)
         target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    endif()
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE)
     endif()
 endfunction()
 

@@ -64,6 +64,11 @@ Sha1Compression chooseCompression() {
         return Sha1Compression::shaExtensions;
     }
 #endif
+#if defined(WPAPSK_SHA1_ARMV8)
+    if (sha1Armv8Supported()) {
+        return Sha1Compression::armv8;
+    }
+#endif
     return Sha1Compression::portable;
 }
 
@@ -86,6 +91,12 @@ void sha1Compress(Sha1Context* ctx) {
 #if defined(WPAPSK_SHA1_X86)
     if (sha1ChosenCompression() == Sha1Compression::shaExtensions) {
         sha1CompressShaExtensions(ctx);
+        return;
+    }
+#endif
+#if defined(WPAPSK_SHA1_ARMV8)
+    if (sha1ChosenCompression() == Sha1Compression::armv8) {
+        sha1CompressArmv8(ctx);
         return;
     }
 #endif

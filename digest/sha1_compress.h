@@ -1,7 +1,7 @@
-// The two SHA-1 compressions behind `sha1Compress`, and the choice between
-// them. Internal to digest/ and its tests.
+// The SHA-1 compressions behind `sha1Compress`, and the choice between them.
+// Internal to digest/ and its tests.
 //
-// Both apply the FIPS 180-1 compression to `ctx->block`, add the result to
+// Each applies the FIPS 180-1 compression to `ctx->block`, add the result to
 // `ctx->state` and leave W0..W79 of the block in `sha1Schedule`; they change
 // nothing else, allocate nothing and take no lock.
 #ifndef WPAPSK_DIGEST_SHA1_COMPRESS_H
@@ -13,7 +13,7 @@
 // group of 20 steps a loop of four passes.
 void sha1CompressPortable(Sha1Context* ctx);
 
-enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2 };
+enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2, armv8 = 3 };
 
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
 #define WPAPSK_SHA1_X86 1
@@ -27,9 +27,21 @@ void sha1CompressShaExtensions(Sha1Context* ctx);
 bool sha1ExtensionsSupported();
 #endif
 
+#if defined(__aarch64__) && defined(__linux__)
+#define WPAPSK_SHA1_ARMV8 1
+
+// The Armv8 SHA-1 instructions (sha1c, sha1p, sha1m, sha1h, sha1su0,
+// sha1su1) through <arm_neon.h>. Only to be called where `sha1Armv8Supported()`.
+void sha1CompressArmv8(Sha1Context* ctx);
+
+// True when the kernel reports the SHA-1 instructions: getauxval(AT_HWCAP)
+// has HWCAP_SHA1. Asks each time it is called.
+bool sha1Armv8Supported();
+#endif
+
 // The compression `sha1Compress` uses, chosen at its first call and kept for
-// the life of the process: the SHA extensions where the processor has them,
-// unless the environment variable WPAPSK_SHA1 is "portable" at that moment.
+// the life of the process: the SHA extensions (x86) or the Armv8 SHA-1
+// instructions (64-bit Arm Linux) where the processor has them, unless the environment variable WPAPSK_SHA1 is "portable" at that moment.
 // Callers that race on the first choice all reach the same answer.
 Sha1Compression sha1ChosenCompression();
 

@@ -4,8 +4,13 @@
 # under test comes from the built jar, which loads its own library: no
 # java.library.path. Each JVM gets a cache directory of its own in the build
 # tree ($XDG_CACHE_HOME), so tests never touch the user's cache.
-set(WPAPSK_TEST_JAVAS "${Java_JAVA_EXECUTABLE}" CACHE STRING
-    "Every JVM (java executables, ;-separated) that runs the Java tests; one of the target's word size each")
+set(WPAPSK_TEST_JAVAS "" CACHE STRING
+    "Every JVM (java executables, ;-separated) that runs the Java tests; one of the target's word size each; empty: the installed JDKs (cmake/TestJdks.cmake)")
+include(TestJdks)
+if(NOT WPAPSK_TEST_JAVAS)
+    wpapsk_installed_test_javas(WPAPSK_TEST_JAVAS)
+endif()
+wpapsk_report_test_javas(${WPAPSK_TEST_JAVAS})
 option(WPAPSK_ALLOW_MISSING_JDKS "Skip a JVM of WPAPSK_TEST_JAVAS that is not installed instead of failing" OFF)
 math(EXPR _data_model "${CMAKE_SIZEOF_VOID_P} * 8")
 set(_console ${WPAPSK_MAVEN_DIR}/test-tools/junit-platform-console-standalone.jar)
@@ -49,6 +54,19 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
             set_tests_properties(java[${jdk}].missing PROPERTIES LABELS java WILL_FAIL ON)
         endif()
         continue()
+    endif()
+    # The arm64 JVM of a cross build runs only where binfmt_misc hands arm64
+    # programs to qemu-user (scripts/register-qemu-binfmt); elsewhere its tests
+    # are reported as not run, and the native ones under qemu still run.
+    if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        execute_process(COMMAND ${java} -version RESULT_VARIABLE _jvm_status OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+        if(NOT _jvm_status EQUAL 0)
+            message(STATUS "NOT TESTED: arm64 JVM (no binfmt): ${java} does not start here")
+            add_test(NAME java[${jdk}].not_tested
+                COMMAND ${CMAKE_COMMAND} -E echo "NOT TESTED: arm64 JVM (no binfmt)")
+            set_tests_properties(java[${jdk}].not_tested PROPERTIES LABELS java)
+            continue()
+        endif()
     endif()
     set(_cache ${CMAKE_CURRENT_BINARY_DIR}/cache/${jdk})
     wpapsk_java_test(java[${jdk}].static_declaration JAVA ${java} CACHE ${_cache}

@@ -56,6 +56,10 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_tavix_pelmot_internal_win32_WpaToP
 
     lockDerivation();
     const bool derived = passphraseToPsk(passphraseBytes, ssidBytes, ssidLength, psk);
+    // A file or pipe would otherwise get the trace lines or the refusal only
+    // at exit, after everything the Java side printed in the meantime. Under
+    // the lock, so each call's text leaves whole and in call order.
+    std::fflush(stdout);
     unlockDerivation();
     if (derived) {
         encodeKey(psk, text);

@@ -5,25 +5,24 @@
 set -u
 bin=$1
 java=$2
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-ieee=F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E
-cafe=41C07A973E5C54809AC35348D63B03A5CB79CC1CA4030D7AA88418F52B1F7FEB
+# Expected keys come from wpa_passphrase (Debian's wpasupplicant), never from
+# this tool.
+psk_of() { wpa_passphrase "$1" "$2" | sed -n 's/^[[:space:]]*psk=//p' | tr a-f A-F; }
+command -v wpa_passphrase >/dev/null || { echo "FAIL: wpa_passphrase is not installed (wpasupplicant)"; exit 1; }
+ieee=$(psk_of IEEE password)
+cafe=$(psk_of "$(printf 'Caf\xc3\xa9')" "$(printf 'p\xc3\xa4ssword')")
+dashes=$(psk_of IEEE --version)
+dash_ssid=$(psk_of -net password)
+dashdash_ssid=$(psk_of --net password)
 trace="PBKDF2: calling matrixHmacSha1 with digest: "
 passed=0
 failed=0
-
-# ./wpa-psk can unbuffer the C library's stdout only for a JVM of stdbuf's
-# word size; otherwise the key is checked to be there, not to be last.
-elf_class() { od -An -j4 -N1 -tu1 "$(readlink -f "$1")" 2>/dev/null | tr -d ' '; }
-ordered=yes
-if [ -e /usr/libexec/coreutils/libstdbuf.so ] &&
-    [ "$(elf_class "$java")" != "$(elf_class /usr/libexec/coreutils/libstdbuf.so)" ]; then
-    ordered=no
-    echo "NOT TESTED: the key as the last line (stdbuf cannot preload into this JVM's word size)"
-fi
+pass() { passed=$((passed + 1)); echo "ok   $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1"; }
 
 # check <name> <via> <env> <stdin> <exit> <last stdout line> <stderr pattern> -- <argument>...
 #   via      wrapper (./wpa-psk) or jar (java -jar, the JVM's own decoding)
@@ -57,11 +56,7 @@ check() {
     last=$(tail -n 1 "$work/out")
     local problems=()
     [ "$status" = "$want_exit" ] || problems+=("exit $status, expected $want_exit")
-    if [ "$ordered" = no ] && [ "$via" = wrapper ] && [ "$want_last" != "*" ]; then
-        grep -qxF -- "$want_last" "$work/out" || problems+=("no line '$want_last'")
-    else
-        [ "$want_last" = "*" ] || [ "$last" = "$want_last" ] || problems+=("last line '$last', expected '$want_last'")
-    fi
+    [ "$want_last" = "*" ] || [ "$last" = "$want_last" ] || problems+=("last line '$last', expected '$want_last'")
     if [ -z "$want_err" ]; then
         [ ! -s "$work/err" ] || problems+=("unexpected stderr: $(cat "$work/err")")
     else
@@ -70,24 +65,22 @@ check() {
     # No key may come out of text that was not read exactly.
     if [ "$want_exit" != 0 ] && grep -Eq '^[0-9A-F]{64}$' "$work/out"; then problems+=("a key was printed"); fi
     if [ ${#problems[@]} -eq 0 ]; then
-        passed=$((passed + 1))
-        echo "ok   $name"
+        pass "$name"
     else
-        failed=$((failed + 1))
-        echo "FAIL $name: ${problems[*]}"
+        fail "$name: ${problems[*]}"
         echo "     stdout: $(od -c "$work/out" | head -n 8)"
     fi
 }
 
 #     name                     via     env          stdin              exit last    stderr
 check two_arguments            wrapper -            -                  0 "$ieee" "" -- IEEE password
-check c_locale_non_ascii       wrapper LC_ALL=C     -                  0 "$cafe" "" -- 'Caf\xc3\xa9' 'p\xc3\xa4ssword'
-check posix_locale_non_ascii   wrapper "LANG= LC_ALL=POSIX" -          0 "$cafe" "" -- 'Caf\xc3\xa9' 'p\xc3\xa4ssword'
+check c_locale_non_ascii       wrapper LC_ALL=C     -                  0 "$cafe" "outside printable ASCII" -- 'Caf\xc3\xa9' 'p\xc3\xa4ssword'
+check posix_locale_non_ascii   wrapper "LANG= LC_ALL=POSIX" -          0 "$cafe" "outside printable ASCII" -- 'Caf\xc3\xa9' 'p\xc3\xa4ssword'
 check stdin_line               wrapper -            'password\n'       0 "$ieee" "" -- IEEE
 check stdin_crlf               wrapper -            'password\r\n'     0 "$ieee" "" -- IEEE
 check stdin_no_line_end        wrapper -            'password'         0 "$ieee" "" -- IEEE
 check stdin_first_line_only    wrapper -            'password\nmore\n' 0 "$ieee" "" -- IEEE
-check stdin_utf8               wrapper LC_ALL=C     'p\xc3\xa4ssword\n' 0 "$cafe" "" -- 'Caf\xc3\xa9'
+check stdin_utf8               wrapper LC_ALL=C     'p\xc3\xa4ssword\n' 0 "$cafe" "outside printable ASCII" -- 'Caf\xc3\xa9'
 check stdin_bad_utf8           wrapper -            'p\xe4ssword\n'    2 "*" "not valid UTF-8" -- IEEE
 check stdin_empty              wrapper -            -                  2 "*" "standard input is empty" -- IEEE
 check latin1_argument          wrapper -            -                  2 "*" "U\+FFFD.*standard input|U\+FFFD" -- IEEE 'p\xe4ssword'
@@ -101,53 +94,256 @@ check version                  wrapper -            -                  0 "*" "" 
 check no_arguments             wrapper -            -                  2 "*" "usage:" --
 check three_arguments          wrapper -            -                  2 "*" "usage:" -- IEEE password extra
 check unknown_option           wrapper -            -                  2 "*" "unknown option --frob" -- --frob IEEE password
+# Options only before the first operand; -- ends them; one - starts an SSID.
+check option_after_operand     wrapper -            -                  0 "$dashes" "" -- IEEE --version
+check double_dash              wrapper -            -                  0 "$dashes" "" -- -- IEEE --version
+check ssid_with_one_dash       wrapper -            -                  0 "$dash_ssid" "" -- -net password
+check ssid_with_two_dashes     wrapper -            -                  0 "$dashdash_ssid" "" -- -- --net password
+check ssid_double_dash_stdin   wrapper -            'password\n'       0 "$dash_ssid" "" -- -- -net
+check output_needs_name        wrapper -            -                  2 "*" "option -o needs a file name" -- -o
+check two_dashes_alone         wrapper -            -                  2 "*" "usage:" -- --
+# IEEE 802.11i allows printable ASCII only: a warning, and the library's key.
+check nul_in_passphrase_warns  wrapper -            'pass\0word\n'    0 "*" "outside printable ASCII \(32 to 126\)" -- IEEE
+check tab_in_argument_warns    wrapper -            -                  0 "*" "outside printable ASCII" -- IEEE 'pass\tword'
+check non_ascii_warns          wrapper -            -                  0 "$cafe" "outside printable ASCII" -- 'Caf\xc3\xa9' 'p\xc3\xa4ssword'
+# wpa_supplicant hashes UTF-8, the library modified UTF-8: no block that could never work.
+check supplicant_ssid_non_bmp  wrapper -            -                  2 "*" "SSID has a character outside the Basic Multilingual Plane" -- --wpa-supplicant 'net\xf0\x9f\x98\x80' password
+check supplicant_pass_non_bmp  wrapper -            -                  2 "*" "pass-phrase has a character outside the Basic Multilingual Plane" -- --wpa-supplicant IEEE 'password\xf0\x9f\x98\x80'
 check wpa_supplicant           wrapper -            -                  0 "}" "" -- --wpa-supplicant IEEE password
 check wpa_supplicant_stdin     wrapper -            'password\n'       0 "}" "" -- --wpa-supplicant IEEE
 check jar_runs_front_end       jar     -            -                  0 "*" "" -- IEEE password
 
-# Whole outputs where the order and every byte count.
+wpa() { WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" "$@"; }
+
+# Whole outputs where the order and every byte count. The library flushes
+# before each call returns, so its lines come first in every JVM.
 whole() {
-    local name=$1 expected=$2
-    if [ "$ordered" = no ]; then
-        echo "skip $name (NOT TESTED: order)"
-        return
-    fi
-    if [ "$(od -c "$work/out")" = "$(printf "$expected" | od -c)" ]; then
-        passed=$((passed + 1))
-        echo "ok   $name"
+    local name=$1 expected=$2 file=${3:-$work/out}
+    if [ "$(od -c "$file")" = "$(printf "$expected" | od -c)" ]; then
+        pass "$name"
     else
-        failed=$((failed + 1))
-        echo "FAIL $name: stdout was"
-        od -c "$work/out" | head -n 20
+        fail "$name: the file was"
+        od -c "$file" | head -n 20
     fi
 }
 # Through a pipe: the trace lines, then the key last.
-WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" IEEE password 2>/dev/null | cat >"$work/out"
+wpa IEEE password 2>/dev/null | cat >"$work/out"
 whole key_last_through_pipe "${trace}4945454500000001\r\n${trace}4945454500000002\r\n$ieee\n"
+"$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" IEEE password 2>/dev/null | cat >"$work/out"
+whole jar_key_last_through_pipe "${trace}4945454500000001\r\n${trace}4945454500000002\r\n$ieee\n"
 # Into a file, a refusal: the library's message on a line of its own.
-WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" IEEE short >"$work/out" 2>/dev/null
+wpa IEEE short >"$work/out" 2>/dev/null
 whole refusal_on_its_own_line "Pass-Phrase is too short!  Valid length is 8 to 63 characters.\n"
 # A network block for an SSID that needs the hex form, and no pass-phrase in it.
 ssid=$(printf 'Caf\xc3\xa9 "x"')
-key=$(WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" "$ssid" password 2>/dev/null | tail -n 1 | tr A-F a-f)
-WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" --wpa-supplicant "$ssid" password >"$work/out" 2>/dev/null
+key=$(psk_of "$ssid" password | tr A-F a-f)
+wpa --wpa-supplicant "$ssid" password >"$work/out" 2>/dev/null
 whole wpa_supplicant_block "${trace}436166c3a92022782200000001\r\n${trace}436166c3a92022782200000002\r\nnetwork={\n\tssid=436166c3a920227822\n\tpsk=$key\n}\n"
-WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" --version >"$work/out" 2>/dev/null
-grep -Eqx 'wpa-psk [0-9]+\.[0-9]+\.[0-9]+' "$work/out" && { passed=$((passed + 1)); echo "ok   version_text"; } ||
-    { failed=$((failed + 1)); echo "FAIL version_text: $(cat "$work/out")"; }
+wpa --version >"$work/out" 2>/dev/null
+grep -Eqx 'wpa-psk [0-9]+\.[0-9]+\.[0-9]+' "$work/out" && pass version_text || fail "version_text: $(cat "$work/out")"
 
-# JDK 24 and later, native access denied: the class's clear UnsatisfiedLinkError.
+# Output that cannot be written: a status of its own and one line saying why.
+#   unwritten <name> <stdout: full | closed | gone (a pipe whose reader has left)> <stderr pattern> -- <argument>...
+unwritten() {
+    local name=$1 kind=$2 want_err=$3
+    shift 4
+    case $kind in
+        full) wpa "$@" >/dev/full 2>"$work/err" ;;
+        closed) wpa "$@" >&- 2>"$work/err" ;;
+        # What `| head -c1` leaves once head has its byte and has gone; a
+        # real head might still be reading when the key is written.
+        gone) python3 -c 'import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+sys.exit(subprocess.call(sys.argv[1:], stdout=w))' env WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$repo/wpa-psk" "$@" \
+            2>"$work/err" ;;
+    esac
+    local status=$?
+    if [ "$status" = 4 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -Eq -- "$want_err" "$work/err"; then
+        pass "$name"
+    else
+        fail "$name: exit $status, expected 4 and one line /$want_err/ on stderr: $(cat "$work/err")"
+    fi
+}
+unwritten dev_full              full   "cannot write to standard output: No space left" -- IEEE password
+unwritten dev_full_supplicant   full   "cannot write to standard output: No space left" -- --wpa-supplicant IEEE password
+unwritten closed_stdout         closed "cannot write to standard output" -- IEEE password
+unwritten reader_gone           gone   "cannot write to standard output: Broken pipe" -- IEEE password
+unwritten help_to_dev_full      full   "cannot write to standard output" -- --help
+# The real pipeline: head takes one byte, and whatever the race, the status is
+# the key's (0) or the write's failure (4), never another.
+set -o pipefail
+wpa IEEE password 2>"$work/err" | head -c1 >"$work/out"
+status=$?
+set +o pipefail
+case $status in
+    0 | 4) [ "$(cat "$work/out")" = P ] && pass pipe_to_head_c1 || fail "pipe_to_head_c1: read '$(cat "$work/out")'" ;;
+    *) fail "pipe_to_head_c1: exit $status" ;;
+esac
+
+# -o FILE: the key or block and nothing else, mode 0600, replacing FILE whole
+# through a temporary file beside it; a failure leaves the old FILE as it was.
+out_dir=$work/o
+mkdir -p "$out_dir"
+chmod 755 "$work" "$out_dir"
+left_over() { find "$out_dir" -name '.*.tmp' | grep -q .; }
+echo old >"$out_dir/key"
+chmod 644 "$out_dir/key"
+(umask 022 && wpa -o "$out_dir/key" IEEE password >"$work/out" 2>"$work/err")
+status=$?
+if [ "$status" = 0 ] && [ "$(cat "$out_dir/key")" = "$ieee" ] && [ "$(stat -c %a "$out_dir/key")" = 600 ] &&
+    [ ! -s "$work/err" ] && ! grep -q "$ieee" "$work/out" && ! left_over; then
+    pass output_replaces_file_0600
+else
+    fail "output_replaces_file_0600: exit $status, mode $(stat -c %a "$out_dir/key"), $(cat "$out_dir/key") $(cat "$work/err")"
+fi
+rm -f "$out_dir/new"
+(umask 000 && wpa --output "$out_dir/new" --wpa-supplicant IEEE password >/dev/null 2>&1)
+printf 'network={\n\tssid="IEEE"\n\tpsk=%s\n}\n' "$(echo "$ieee" | tr A-F a-f)" >"$work/expected"
+if cmp -s "$out_dir/new" "$work/expected" && [ "$(stat -c %a "$out_dir/new")" = 600 ]; then
+    pass output_new_block_0600
+else
+    fail "output_new_block_0600: mode $(stat -c %a "$out_dir/new" 2>&1): $(cat "$out_dir/new")"
+fi
+echo old >"$out_dir/kept"
+wpa -o "$out_dir/kept" IEEE short >/dev/null 2>"$work/err"
+status=$?
+[ "$status" = 1 ] && [ "$(cat "$out_dir/kept")" = old ] && ! left_over && pass output_kept_when_refused ||
+    fail "output_kept_when_refused: exit $status, file $(cat "$out_dir/kept"): $(cat "$work/err")"
+echo precious >"$out_dir/target"
+ln -sf target "$out_dir/link"
+wpa -o "$out_dir/link" IEEE password >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" = 4 ] && grep -q "symbolic link" "$work/err" && [ "$(cat "$out_dir/target")" = precious ] &&
+    [ -L "$out_dir/link" ] && [ ! -s "$work/out" ]; then
+    pass output_symlink_refused
+else
+    fail "output_symlink_refused: exit $status, target $(cat "$out_dir/target"): $(cat "$work/err")"
+fi
+mkdir -p "$out_dir/ro"
+echo old >"$out_dir/ro/key"
+chmod 555 "$out_dir/ro"
+# root writes anywhere: the front end runs as nobody then, from copies it can
+# read wherever the checkout is.
+as_user=()
+[ "$(id -u)" != 0 ] || as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+mkdir -p "$work/shared_bin"
+cp "$bin"/*wpapsk.* "$work/shared_bin/"
+chmod -R a+rX "$work/shared_bin"
+"${as_user[@]}" env HOME=/ "$java" -XX:-UsePerfData -Djava.library.path="$work/shared_bin" \
+    -jar "$work/shared_bin/wpapsk.jar" -o "$out_dir/ro/key" IEEE password >/dev/null 2>"$work/err"
+status=$?
+if [ "$status" = 4 ] && grep -q "cannot write .*permission denied" "$work/err" && [ "$(cat "$out_dir/ro/key")" = old ] &&
+    ! left_over; then
+    pass output_read_only_directory
+else
+    fail "output_read_only_directory: exit $status, file $(cat "$out_dir/ro/key"): $(cat "$work/err")"
+fi
+chmod 755 "$out_dir/ro"
+wpa -o "$out_dir" IEEE password >/dev/null 2>"$work/err"
+status=$?
+[ "$status" = 4 ] && grep -q "directory" "$work/err" && pass output_is_directory ||
+    fail "output_is_directory: exit $status: $(cat "$work/err")"
+
+# wpa_supplicant reads the block that -o wrote and finds the network with the
+# psk wpa_passphrase gives. It runs on lo with the wired driver, under a
+# timeout, and is stopped as soon as it has parsed the file.
+supplicant_reads() {
+    local name=$1 ssid=$2 conf=$3
+    local want
+    want=$(psk_of "$ssid" password | tr A-F a-f | sed 's/../& /g; s/ $//')
+    timeout 30 wpa_supplicant -c "$conf" -i lo -D wired -dd -K >"$work/supplicant" 2>&1 &
+    local pid=$! i
+    for i in $(seq 100); do
+        grep -q -e '^PSK - hexdump' -e 'Failed to read or parse' "$work/supplicant" && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if grep -qxF "PSK - hexdump(len=32): $want" "$work/supplicant" && ! grep -q 'Invalid\|Failed' "$work/supplicant"; then
+        pass "$name"
+    else
+        fail "$name: $(grep -m3 -e 'Line' -e 'PSK' -e 'Invalid' -e 'Failed' "$work/supplicant")"
+    fi
+}
+if command -v wpa_supplicant >/dev/null; then
+    wpa --wpa-supplicant -o "$out_dir/conf" IEEE password >/dev/null 2>&1
+    supplicant_reads supplicant_parses_block IEEE "$out_dir/conf"
+    ssid=$(printf 'Caf\xc3\xa9 "x"')
+    wpa --wpa-supplicant -o "$out_dir/conf_hex" "$ssid" password >/dev/null 2>&1
+    supplicant_reads supplicant_parses_hex_ssid "$ssid" "$out_dir/conf_hex"
+else
+    fail "supplicant_parses_block: wpa_supplicant is not installed (wpasupplicant)"
+fi
+
+# The library cannot be loaded: status 3 and one line naming the cause.
+mkdir -p "$work/jar_only"
+cp "$bin/wpapsk.jar" "$work/jar_only/"
+zip -q -d "$work/jar_only/wpapsk.jar" 'com/tavix/pelmot/wpapsk/native/*'  # the jar's own library too
+WPAPSK_BIN_DIR="$work/jar_only" WPAPSK_JAVA="$java" "$repo/wpa-psk" IEEE password >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" = 3 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -q "cannot load the native library: .*UnsatisfiedLinkError" "$work/err"; then
+    pass library_missing
+else
+    fail "library_missing: exit $status: $(head -n 3 "$work/err")"
+fi
+# JDK 24 and later, native access denied: the class's clear message, one line.
 if "$java" --illegal-native-access=deny -version >/dev/null 2>&1; then
     "$java" --illegal-native-access=deny -Djava.library.path="$bin" -cp "$bin/wpapsk.jar" \
         com.tavix.pelmot.tools.WpaPsk IEEE password >"$work/out" 2>"$work/err"
+    status=$?
     if grep -q 'UnsatisfiedLinkError: .*native access is denied.*--enable-native-access=ALL-UNNAMED' "$work/err" &&
-        ! grep -Eq '^[0-9A-F]{64}$' "$work/out"; then
-        passed=$((passed + 1))
-        echo "ok   native_access_denied"
+        [ "$status" = 3 ] && [ "$(wc -l <"$work/err")" = 1 ] && ! grep -Eq '^[0-9A-F]{64}$' "$work/out"; then
+        pass native_access_denied
     else
-        failed=$((failed + 1))
-        echo "FAIL native_access_denied: $(head -n 3 "$work/err")"
+        fail "native_access_denied: exit $status: $(head -n 3 "$work/err")"
     fi
+fi
+
+# The wrapper itself, with a stand-in cmake: found through a symlink and with
+# CDPATH set, quiet when the build has nothing to do, status 3 when it fails.
+mkdir -p "$work/fake" "$work/a dir/bin" "$work/a dir/build"
+cat >"$work/fake/cmake" <<'FAKE'
+#!/bin/sh
+pwd >>"$FAKE_LOG"
+echo "[100%] Built target wpapsk"
+[ -z "$FAKE_FAIL" ] || { echo "CMake Error: $FAKE_FAIL"; exit 1; }
+FAKE
+chmod +x "$work/fake/cmake"
+ln -s "$repo/wpa-psk" "$work/a dir/bin/wpa-psk"
+(
+    cd "$work/a dir" &&
+        PATH="$work/fake:$PATH" CDPATH="$work/a dir:$work" FAKE_LOG="$work/cmake_dirs" FAKE_FAIL= WPAPSK_JAVA="$java" \
+            bin/wpa-psk IEEE password >"$work/out" 2>"$work/err"
+)
+if [ "$(sort -u "$work/cmake_dirs")" = "$repo" ] && ! grep -q "Built target" "$work/err" &&
+    ! grep -q "CMake Error" "$work/err"; then
+    pass wrapper_through_symlink_quiet_build
+else
+    fail "wrapper_through_symlink_quiet_build: cmake ran in '$(sort -u "$work/cmake_dirs" 2>&1)': $(head -n 3 "$work/err")"
+fi
+PATH="$work/fake:$PATH" FAKE_LOG="$work/cmake_dirs" FAKE_FAIL="no compiler" WPAPSK_JAVA="$java" \
+    "$work/a dir/bin/wpa-psk" IEEE password >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" = 3 ] && grep -q "CMake Error: no compiler" "$work/err" && grep -q "wpa-psk: the build failed" "$work/err" &&
+    [ ! -s "$work/out" ]; then
+    pass wrapper_build_fails
+else
+    fail "wrapper_build_fails: exit $status: $(cat "$work/err")"
+fi
+
+# A pass-phrase typed at a terminal: no echo, the prompt on the terminal,
+# whatever stdout and stderr are.
+if command -v python3 >/dev/null; then
+    WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" python3 "$repo/tests/front_end_pty.py" "$repo/wpa-psk" "$bin" "$java" \
+        >"$work/pty" 2>&1
+    cat "$work/pty"
+    passed=$((passed + $(grep -c '^ok ' "$work/pty")))
+    failed=$((failed + $(grep -c '^FAIL' "$work/pty")))
+    grep -q '^pty: ' "$work/pty" || fail "pty driver did not finish"
+else
+    fail "pty cases: python3 is not installed"
 fi
 
 echo "front end ($java): $passed passed, $failed failed"

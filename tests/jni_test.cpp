@@ -2,6 +2,7 @@
 // name and driven through the tests' own JNIEnv.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,50 @@ TEST_P(PhraseToValueCall, CallsResultAndOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhraseToValueCall, testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A file or pipe sees each call's text when the method returns, not at exit:
+// the method flushes the C library's buffer, which holds the text otherwise.
+// The probe shows that the buffer holds it: its bytes stay in the stream
+// until the library's flush takes them along.
+struct FlushCase {
+    const char* name;
+    const char* ssid;
+    const char* passphrase;
+    std::string printed;
+};
+void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
+const FlushCase kFlushCases[] = {
+    {"accepted", "IEEE", "password", traceLines("IEEE")},
+    {"refused", "IEEE", "short", kTooShort},  // no line end that could flush it
+};
+
+class PhraseToValueFlush : public testing::TestWithParam<FlushCase> {};
+
+TEST_P(PhraseToValueFlush, OutputHasLeftTheStreamOnReturn) {
+    const FlushCase& c = GetParam();
+    PhraseToValue function = phraseToValue();
+    ASSERT_NE(function, nullptr);
+    FakeJni fake;
+    initFakeJni(&fake);
+    FakeString ssid{"ssid", c.ssid};
+    FakeString passphrase{"passphrase", c.passphrase};
+    const std::string probe = "probe ";
+    StdoutCapture capture;
+    beginCapture(&capture);
+    std::fputs(probe.c_str(), stdout);
+    const long long beforeCall = bytesWrittenSoFar(&capture);
+    function(&fake.env, nullptr, toJstring(&ssid), toJstring(&passphrase));
+    const long long onReturn = bytesWrittenSoFar(&capture);
+    const std::string printed = endCapture(&capture);
+    if (beforeCall != 0) {
+        GTEST_SKIP() << "stdout is not buffered here, so a flush cannot be told from none";
+    }
+    EXPECT_EQ(printed, probe + c.printed);
+    EXPECT_EQ(onReturn, static_cast<long long>(printed.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PhraseToValueFlush, testing::ValuesIn(kFlushCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Overlapping calls from many threads, each with its own JNIEnv, each get

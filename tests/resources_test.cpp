@@ -244,6 +244,13 @@ TEST(Resources, NoKeyIsLeftOnTheStackAfterACall) {
     std::string lowerText = keyText;
     for (char& c : lowerText) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
+    // The C library binds its own first call of free (which this program
+    // interposes) when a thread ends, and the lazy-binding trampoline saves the
+    // vector registers, key text from the call among them, on that thread's
+    // stack. A thread that does nothing takes that binding first, as one has
+    // long before in any JVM. (The library and this program bind everything at
+    // load: -z now.)
+    stackTouched(doNothing);
     std::string stack;
     withStdoutDiscarded([&] { stackTouched(callExport, &stack); });
     ASSERT_EQ(std::string(madeText), keyText) << "the call on the painted stack derived no key";

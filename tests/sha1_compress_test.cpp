@@ -1,11 +1,12 @@
-// The two compressions behind sha1Compress: the same state and the same
-// W0..W79 in sha1Schedule after every block, and the choice between them.
+// The compressions behind sha1Compress: the same state and the same W0..W79
+// in sha1Schedule after every block, and the choice between them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "digest/bytes.h"
 #include "digest/sha1_compress.h"
@@ -48,6 +49,12 @@ void compressWith(Sha1Compression compression, Sha1Context* ctx) {
         return;
     }
 #endif
+#if defined(WPAPSK_SHA1_ARMV8)
+    if (compression == Sha1Compression::armv8) {
+        sha1CompressArmv8(ctx);
+        return;
+    }
+#endif
     (void)compression;
     sha1CompressPortable(ctx);
 }
@@ -74,10 +81,11 @@ TEST(Sha1Compressions, EveryCompressionWritesTheFipsScheduleAndChangesOnlyTheSta
 }
 
 TEST(Sha1Compressions, BothLeaveTheSameStateAndScheduleAfterTheSameBlocks) {
-#if defined(WPAPSK_SHA1_X86)
-    if (!sha1ExtensionsSupported()) {
-        GTEST_SKIP() << "NOT TESTED: the SHA extensions' compression; this processor has none";
+    const std::vector<Sha1Compression> compressions = availableCompressions();
+    if (compressions.size() < 2) {
+        GTEST_SKIP() << "NOT TESTED: a processor's own SHA-1 compression; this one has none the library uses";
     }
+    const Sha1Compression hardwareCompression = compressions.back();
     std::mt19937 random(20261223);
     Sha1Context portable = blockNumber(random, 2);
     Sha1Context hardware = portable;
@@ -90,24 +98,27 @@ TEST(Sha1Compressions, BothLeaveTheSameStateAndScheduleAfterTheSameBlocks) {
         sha1CompressPortable(&portable);
         std::uint32_t portableSchedule[80];
         std::memcpy(portableSchedule, sha1Schedule, sizeof portableSchedule);
-        sha1CompressShaExtensions(&hardware);
+        compressWith(hardwareCompression, &hardware);
 
-        ASSERT_EQ(stateHex(hardware), stateHex(portable)) << "block " << n;
-        ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule)) << "block " << n;
+        ASSERT_EQ(stateHex(hardware), stateHex(portable)) << compressionName(hardwareCompression) << ", block " << n;
+        ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule))
+            << compressionName(hardwareCompression) << ", block " << n;
     }
-#else
-    GTEST_SKIP() << "NOT TESTED: no x86 SHA extensions on this architecture";
-#endif
 }
 
-TEST(Sha1Compressions, TheChoiceFollowsTheProcessorAndWPAPSK_SHA1) {
-    const char* setting = std::getenv("WPAPSK_SHA1");
-    const bool portableAsked = setting != nullptr && std::string(setting) == "portable";
-    Sha1Compression expected = Sha1Compression::portable;
-#if defined(WPAPSK_SHA1_X86)
-    if (!portableAsked && sha1ExtensionsSupported()) expected = Sha1Compression::shaExtensions;
-#endif
-    EXPECT_EQ(compressionName(sha1ChosenCompression()), std::string(compressionName(expected)));
+// CTest gives each run its expectation in WPAPSK_EXPECT_COMPRESSION: "auto",
+// the best compression this processor's feature test finds, or "portable".
+// It is not read from WPAPSK_SHA1, which the library itself reads.
+TEST(Sha1Compressions, TheChoiceIsTheOneThisRunExpects) {
+    const char* given = std::getenv("WPAPSK_EXPECT_COMPRESSION");
+    if (given == nullptr) {
+        GTEST_SKIP() << "NOT TESTED: the choice; no WPAPSK_EXPECT_COMPRESSION given (CTest gives one)";
+    }
+    const std::string expectation = given;
+    ASSERT_TRUE(expectation == "auto" || expectation == "portable") << "WPAPSK_EXPECT_COMPRESSION=" << expectation;
+    const Sha1Compression expected =
+        expectation == "portable" ? Sha1Compression::portable : availableCompressions().back();
+    EXPECT_EQ(std::string(compressionName(sha1ChosenCompression())), compressionName(expected));
     RecordProperty("compression", compressionName(sha1ChosenCompression()));
     std::fprintf(stderr, "sha1Compress uses: %s\n", compressionName(sha1ChosenCompression()));
 }

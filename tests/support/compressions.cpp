@@ -5,9 +5,20 @@ std::vector<Sha1Compression> availableCompressions() {
 #if defined(WPAPSK_SHA1_X86)
     if (sha1ExtensionsSupported()) compressions.push_back(Sha1Compression::shaExtensions);
 #endif
+#if defined(WPAPSK_SHA1_ARMV8)
+    if (sha1Armv8Supported()) compressions.push_back(Sha1Compression::armv8);
+#endif
     return compressions;
 }
 
 const char* compressionName(Sha1Compression compression) {
-    return compression == Sha1Compression::shaExtensions ? "sha-extensions" : "portable";
+    switch (compression) {
+        case Sha1Compression::shaExtensions:
+            return "sha-extensions";
+        case Sha1Compression::armv8:
+            return "armv8";
+        case Sha1Compression::portable:
+            break;
+    }
+    return "portable";
 }

@@ -6,10 +6,11 @@
 
 #include "digest/sha1_compress.h"
 
-// The portable compression, and the SHA extensions' where the processor has them.
+// The portable compression, then the processor's own where it has one (the
+// x86 SHA extensions' or the Armv8 SHA-1 instructions'): the last is the best.
 std::vector<Sha1Compression> availableCompressions();
 
-// "portable" or "sha-extensions".
+// "portable", "sha-extensions" or "armv8".
 const char* compressionName(Sha1Compression compression);
 
 // Calls `body(compression)` with `sha1Compress` switched to each available

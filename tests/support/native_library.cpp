@@ -21,7 +21,9 @@ PhraseToValue loadPhraseToValue(std::string* error) {
     }
     return reinterpret_cast<PhraseToValue>(reinterpret_cast<void*>(symbol));
 #else
-    void* module = dlopen(WPAPSK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    // RTLD_LAZY as HotSpot loads a JNI library: whatever the library itself
+    // asks to bind at load (-z now) is all that is bound before its first call.
+    void* module = dlopen(WPAPSK_LIBRARY_PATH, RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) {
         *error = dlerror();
         return nullptr;

@@ -11,6 +11,7 @@
 #define close _close
 #define fileno _fileno
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -48,6 +49,16 @@ void beginCapture(StdoutCapture* capture) {
     check(dup2(fileno(capture->file), fileno(stdout)) >= 0, "dup2");
 #if defined(_WIN32)
     _setmode(fileno(stdout), _O_BINARY);
+#endif
+}
+
+long long bytesWrittenSoFar(const StdoutCapture* capture) {
+#if defined(_WIN32)
+    return _filelengthi64(_fileno(capture->file));
+#else
+    struct stat status {};
+    check(fstat(fileno(capture->file), &status) == 0, "fstat");
+    return static_cast<long long>(status.st_size);
 #endif
 }
 

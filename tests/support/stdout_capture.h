@@ -19,6 +19,10 @@ void beginCapture(StdoutCapture* capture);
 // `beginCapture`.
 std::string endCapture(StdoutCapture* capture);
 
+// How many bytes have reached the descriptor so far, without flushing stdout:
+// what a reader of the file or pipe could already see.
+long long bytesWrittenSoFar(const StdoutCapture* capture);
+
 // Runs `body` with stdout captured and returns the text.
 template <typename Body>
 std::string captureStdout(Body body) {

@@ -3,174 +3,473 @@ package com.tavix.pelmot.tools;
 import com.tavix.pelmot.internal.win32.WpaToPskConverter;
 import java.io.ByteArrayOutputStream;
 import java.io.Console;
+import java.io.File;
+import java.io.FileDescriptor;
+import java.io.FileInputStream;
+import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.io.OutputStream;
 import java.lang.reflect.Method;
 import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.charset.CharacterCodingException;
 import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
-import java.util.ArrayList;
+import java.nio.file.AccessDeniedException;
+import java.nio.file.FileSystemException;
+import java.nio.file.Files;
+import java.nio.file.InvalidPathException;
+import java.nio.file.NoSuchFileException;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.StandardCopyOption;
+import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.util.Arrays;
-import java.util.List;
 import java.util.Locale;
 
 /**
- * Command line: {@code WpaPsk [--wpa-supplicant] <ssid> [<passphrase>]} prints the WPA
- * pre-shared key.
+ * Command line: {@code WpaPsk [--wpa-supplicant] [-o FILE] [--] <ssid> [<passphrase>]} prints the
+ * WPA pre-shared key.
+ *
+ * <p>Options count only before the first operand, and {@code --} ends them (POSIX utility
+ * conventions). An operand that merely starts with one {@code -}, such as {@code -net}, is an SSID.
  *
  * <p>Without a pass-phrase argument it is read from standard input, which keeps it out of process
- * lists and shell history: without echo from an interactive console, otherwise as one line of
- * strict UTF-8 whose CR/LF is dropped.
+ * lists and shell history. When standard input is a terminal the pass-phrase is read from the
+ * controlling terminal with echo off and the prompt goes there too, whatever standard output and
+ * standard error are; otherwise it is one line whose CR/LF is dropped. Either way it must be strict
+ * UTF-8.
  *
  * <p>The key is never derived from text that could not be read exactly: an argument holding
  * U+FFFD, what the JVM puts in place of bytes it could not decode, is refused.
  *
- * <p>Exit status: 0 with the key as the last line of standard output (the native library's trace
- * lines come before it when its standard output is unbuffered, as {@code ./wpa-psk} arranges); 1
- * when the library refuses the inputs (its message is on standard output, ended here with a line
- * break); 2 for usage errors and input that cannot be read exactly.
+ * <p>Exit status: 0 key written (the library's trace lines, which it flushes before each call
+ * returns, come before it on standard output); 1 the library refuses the inputs (its message is on
+ * standard output, ended here with a line break); 2 usage errors and input that cannot be read
+ * exactly; 3 the native library cannot be loaded; 4 the output cannot be written. Each failure
+ * has one line on standard error.
  */
 public final class WpaPsk {
 
     static final int REFUSED = 1;
     static final int BAD_USAGE = 2;
+    static final int NO_LIBRARY = 3;
+    static final int NOT_WRITTEN = 4;
 
-    static final String USAGE = "usage: wpa-psk [--wpa-supplicant] <ssid> [<passphrase>]\n"
+    static final String USAGE = "usage: wpa-psk [--wpa-supplicant] [-o FILE] [--] <ssid> [<passphrase>]\n"
             + "       wpa-psk --help | --version\n"
             + "Prints the WPA pre-shared key (IEEE 802.11i) of <ssid> and <passphrase>.\n"
-            + "Without <passphrase> it is read from standard input (without echo on a console),\n"
-            + "which keeps it out of process lists and shell history.\n"
-            + "  --wpa-supplicant  print a network block for wpa_supplicant.conf instead of the key\n"
-            + "Exit status: 0 key printed, 1 inputs refused, 2 usage or unreadable input.";
+            + "Without <passphrase> it is read from standard input: typed at a terminal without\n"
+            + "echo, or one line of UTF-8; that keeps it out of process lists and shell history.\n"
+            + "  --wpa-supplicant   print a network block for wpa_supplicant.conf instead of the key\n"
+            + "  -o, --output FILE  write the key or block to FILE (mode 0600, replaced whole) and\n"
+            + "                     nothing else; a symbolic link there is refused\n"
+            + "  --                 ends the options, for an SSID that starts with -\n"
+            + "Exit status: 0 key written, 1 inputs refused by the library, 2 usage or unreadable\n"
+            + "input, 3 native library cannot be loaded, 4 output cannot be written.";
 
-    /** The longest standard input line taken as a pass-phrase; far above the 63 bytes allowed. */
+    /** The longest line taken as a pass-phrase; far above the 63 bytes allowed. */
     private static final int MAX_LINE_BYTES = 64 * 1024;
+
+    private static final boolean WINDOWS =
+            System.getProperty("os.name", "").toLowerCase(Locale.ROOT).startsWith("windows");
+
+    /**
+     * Standard output without PrintStream, which swallows write errors: a full disk or a closed
+     * pipe must not pass for success.
+     */
+    private static final OutputStream STDOUT = new FileOutputStream(FileDescriptor.out);
 
     private WpaPsk() {}
 
-    /** Thrown for input that must not reach the derivation; exit status 2. */
-    static final class InputError extends Exception {
+    /** Ends the run with one line on standard error and its own exit status. */
+    static final class Failure extends Exception {
         private static final long serialVersionUID = 1L;
+        final int status;
 
-        InputError(String message) {
+        Failure(int status, String message) {
             super(message);
+            this.status = status;
         }
+    }
+
+    static Failure usage(String message) {
+        return new Failure(BAD_USAGE, message + "\n" + USAGE);
     }
 
     public static void main(String[] args) {
         int status;
         try {
             status = run(args);
-        } catch (InputError e) {
+        } catch (Failure e) {
             System.err.println("wpa-psk: " + e.getMessage());
-            status = BAD_USAGE;
+            status = e.status;
         }
-        System.out.flush();
+        System.err.flush();
         System.exit(status);
     }
 
-    static int run(String[] args) throws InputError {
-        boolean wpaSupplicant = false;
-        List<String> operands = new ArrayList<String>();
-        for (String arg : args) {
-            if (arg.equals("--help")) {
-                System.out.println(USAGE);
-                return 0;
+    /** What the command line asks for. */
+    static final class Request {
+        boolean wpaSupplicant;
+        String output;  // null: standard output
+        String ssid;
+        String passphrase;  // null: read it
+    }
+
+    /** Null after --help or --version, which it has answered. */
+    static Request parse(String[] args) throws Failure {
+        Request request = new Request();
+        int i = 0;
+        for (; i < args.length; i++) {
+            String arg = args[i];
+            if (arg.equals("--")) {
+                i++;
+                break;
+            } else if (arg.equals("--help")) {
+                writeStdout(USAGE + "\n");
+                return null;
             } else if (arg.equals("--version")) {
-                System.out.println("wpa-psk " + version());
-                return 0;
+                writeStdout("wpa-psk " + version() + "\n");
+                return null;
             } else if (arg.equals("--wpa-supplicant")) {
-                wpaSupplicant = true;
-            } else if (arg.startsWith("--") && operands.isEmpty()) {
-                throw new InputError("unknown option " + arg + "\n" + USAGE);
+                request.wpaSupplicant = true;
+            } else if (arg.equals("-o") || arg.equals("--output")) {
+                if (i + 1 == args.length) {
+                    throw usage("option " + arg + " needs a file name");
+                }
+                request.output = args[++i];
+            } else if (arg.startsWith("--output=")) {
+                request.output = arg.substring("--output=".length());
+            } else if (arg.startsWith("--")) {
+                throw usage("unknown option " + arg);
             } else {
-                operands.add(arg);
+                break;  // the first operand; "-net" is an SSID, as it always was
             }
         }
-        if (operands.isEmpty() || operands.size() > 2) {
-            throw new InputError("expected an SSID and at most one pass-phrase\n" + USAGE);
+        int operands = args.length - i;
+        if (operands < 1 || operands > 2) {
+            throw usage("expected an SSID and at most one pass-phrase");
         }
-
-        String ssid = operands.get(0);
-        refuseUndecoded("the SSID", ssid, "Run it under a UTF-8 locale (LC_ALL=C.UTF-8).");
-        String passphrase;
-        if (operands.size() == 2) {
-            passphrase = operands.get(1);
-            refuseUndecoded("the pass-phrase", passphrase,
+        if (request.output != null) {
+            if (request.output.isEmpty()) {
+                throw usage("the output file name is empty");
+            }
+            refuseUndecoded("the output file name", request.output, "Run it under a UTF-8 locale (LC_ALL=C.UTF-8).");
+        }
+        request.ssid = args[i];
+        refuseUndecoded("the SSID", request.ssid, "Run it under a UTF-8 locale (LC_ALL=C.UTF-8).");
+        if (operands == 2) {
+            request.passphrase = args[i + 1];
+            refuseUndecoded("the pass-phrase", request.passphrase,
                     "Leave it off the command line to type it, or to give it on standard input as UTF-8.");
-        } else {
-            passphrase = readPassphrase(ssid);
         }
-        warnOutsideBmp("the SSID", ssid);
-        warnOutsideBmp("the pass-phrase", passphrase);
+        return request;
+    }
 
-        String key = WpaToPskConverter.phraseToValue(ssid, passphrase);
-        if (key.isEmpty()) {
-            System.out.println();  // ends the library's message, which has no line break
-            System.out.flush();
-            System.err.println("wpa-psk: refused: the pass-phrase must take 8 to 63 bytes and the SSID at most 32");
-            return REFUSED;
+    static int run(String[] args) throws Failure {
+        Request request = parse(args);
+        if (request == null) {
+            return 0;
         }
-        if (wpaSupplicant) {
-            System.out.println("network={");
-            System.out.println("\tssid=" + supplicantSsid(ssid));
-            System.out.println("\tpsk=" + key.toLowerCase(Locale.ROOT));
-            System.out.println("}");
+        if (request.output != null) {
+            outputPath(request.output);  // refused before anything is read or derived
+        }
+        String ssid = request.ssid;
+        String passphrase = request.passphrase != null ? request.passphrase : readPassphrase(ssid);
+        if (request.wpaSupplicant) {
+            // wpa_supplicant hashes the four UTF-8 bytes of such a character, the library six.
+            refuseOutsideBmp("the SSID", ssid);
+            refuseOutsideBmp("the pass-phrase", passphrase);
         } else {
-            System.out.println(key);
+            warnOutsideBmp("the SSID", ssid);
+            warnOutsideBmp("the pass-phrase", passphrase);
+        }
+        warnNotPrintableAscii(passphrase);
+
+        String key = derive(ssid, passphrase);
+        if (key == null || key.isEmpty()) {
+            writeStdout("\n");  // ends the library's message, which has no line break
+            throw new Failure(REFUSED, "refused: the pass-phrase must take 8 to 63 bytes and the SSID at most 32");
+        }
+        String n = System.lineSeparator();
+        String text = request.wpaSupplicant
+                ? "network={" + n + "\tssid=" + supplicantSsid(ssid) + n + "\tpsk=" + key.toLowerCase(Locale.ROOT)
+                        + n + "}" + n
+                : key + n;
+        if (request.output == null) {
+            writeStdout(text);
+        } else {
+            writeFile(request.output, text.getBytes(StandardCharsets.US_ASCII));
         }
         return 0;
+    }
+
+    /**
+     * The library's key; a library that cannot be loaded (missing, wrong word size, native access
+     * denied, or a class whose initialisation failed before) is one line naming the cause.
+     */
+    static String derive(String ssid, String passphrase) throws Failure {
+        try {
+            return WpaToPskConverter.phraseToValue(ssid, passphrase);
+        } catch (LinkageError e) {
+            Throwable cause = e instanceof ExceptionInInitializerError && e.getCause() != null ? e.getCause() : e;
+            throw new Failure(NO_LIBRARY,
+                    "cannot load the native library: " + cause.toString().replaceAll("\\s*\\R\\s*", " "));
+        }
+    }
+
+    static void writeStdout(String text) throws Failure {
+        try {
+            STDOUT.write(text.getBytes(StandardCharsets.UTF_8));
+            STDOUT.flush();
+        } catch (IOException e) {
+            throw new Failure(NOT_WRITTEN, "cannot write to standard output: " + reason(e));
+        }
+    }
+
+    /**
+     * FILE holds a secret-equivalent: written owner-only into a temporary file beside it, forced
+     * to disk and renamed over it, so a reader sees the old file or the whole new one, and a
+     * failure leaves the old one as it was. A symbolic link at FILE is refused rather than
+     * followed to wherever it points.
+     */
+    static void writeFile(String name, byte[] content) throws Failure {
+        Path target = outputPath(name);
+        Path directory = target.getParent();
+        Path temporary = null;
+        try {
+            String prefix = "." + target.getFileName() + ".";
+            temporary = WINDOWS
+                    ? Files.createTempFile(directory, prefix, ".tmp")
+                    : Files.createTempFile(directory, prefix, ".tmp",
+                            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------")));
+            try (FileChannel channel = FileChannel.open(temporary, StandardOpenOption.WRITE)) {
+                ByteBuffer bytes = ByteBuffer.wrap(content);
+                while (bytes.hasRemaining()) {
+                    channel.write(bytes);
+                }
+                channel.force(true);
+            }
+            Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE);
+            temporary = null;
+        } catch (IOException e) {
+            throw new Failure(NOT_WRITTEN, "cannot write " + name + ": " + reason(e));
+        } finally {
+            if (temporary != null) {
+                try {
+                    Files.deleteIfExists(temporary);
+                } catch (IOException e) {
+                    // the failure already reported is the one that counts
+                }
+            }
+        }
+    }
+
+    /** FILE as an absolute path, refused when it is a symbolic link or a directory. */
+    static Path outputPath(String name) throws Failure {
+        Path target;
+        try {
+            target = Paths.get(name).toAbsolutePath();
+        } catch (InvalidPathException e) {
+            throw new Failure(BAD_USAGE, "cannot write " + name + ": not a valid file name: " + e.getReason());
+        }
+        if (Files.isSymbolicLink(target)) {
+            throw new Failure(NOT_WRITTEN, "refusing to write " + name + ": it is a symbolic link");
+        }
+        if (Files.isDirectory(target)) {
+            throw new Failure(NOT_WRITTEN, "cannot write " + name + ": it is a directory");
+        }
+        return target;
+    }
+
+    static String reason(IOException e) {
+        if (e instanceof AccessDeniedException) {
+            return "permission denied";
+        }
+        if (e instanceof NoSuchFileException) {
+            return "no such file or directory: " + e.getMessage();
+        }
+        if (e instanceof FileSystemException && ((FileSystemException) e).getReason() != null) {
+            return ((FileSystemException) e).getReason();
+        }
+        return e.getMessage() != null ? e.getMessage() : e.getClass().getName();
     }
 
     /**
      * The JVM decodes the command line in the platform's encoding and puts U+FFFD where bytes do
      * not fit it; the key of that text is not the key of what was typed.
      */
-    static void refuseUndecoded(String what, String text, String advice) throws InputError {
+    static void refuseUndecoded(String what, String text, String advice) throws Failure {
         if (text.indexOf('\uFFFD') >= 0) {
-            throw new InputError(what + " holds U+FFFD: the command line could not be decoded exactly (encoding "
-                    + System.getProperty("sun.jnu.encoding", "unknown") + "), so no key is derived. " + advice);
+            throw new Failure(BAD_USAGE, what + " holds U+FFFD: the command line could not be decoded exactly"
+                    + " (encoding " + System.getProperty("sun.jnu.encoding", "unknown") + "), so no key is derived. "
+                    + advice);
         }
+    }
+
+    static boolean outsideBmp(String text) {
+        for (int i = 0; i < text.length(); i++) {
+            if (Character.isSurrogate(text.charAt(i))) {
+                return true;
+            }
+        }
+        return false;
     }
 
     /** Modified UTF-8, which the library hashes, takes six bytes for such a character, not four. */
     static void warnOutsideBmp(String what, String text) {
-        for (int i = 0; i < text.length(); i++) {
-            if (Character.isSurrogate(text.charAt(i))) {
-                System.err.println("wpa-psk: warning: " + what + " has a character outside the Basic Multilingual"
-                        + " Plane; the library counts and hashes it as six bytes (modified UTF-8), not the four of"
-                        + " UTF-8, so access points and standard WPA tools derive a different key from the same text");
+        if (outsideBmp(text)) {
+            System.err.println("wpa-psk: warning: " + what + " has a character outside the Basic Multilingual"
+                    + " Plane; the library counts and hashes it as six bytes (modified UTF-8), not the four of"
+                    + " UTF-8, so access points and standard WPA tools derive a different key from the same text");
+        }
+    }
+
+    static void refuseOutsideBmp(String what, String text) throws Failure {
+        if (outsideBmp(text)) {
+            throw new Failure(BAD_USAGE, "--wpa-supplicant: " + what + " has a character outside the Basic"
+                    + " Multilingual Plane; the library hashes it as six bytes (modified UTF-8), wpa_supplicant"
+                    + " as the four of UTF-8, so the block could never connect");
+        }
+    }
+
+    /** IEEE 802.11i allows only characters 32 to 126 in a pass-phrase; devices refuse others. */
+    static void warnNotPrintableAscii(String passphrase) {
+        for (int i = 0; i < passphrase.length(); i++) {
+            char c = passphrase.charAt(i);
+            if (c < 32 || c > 126) {
+                System.err.println("wpa-psk: warning: the pass-phrase has a character outside printable ASCII"
+                        + " (32 to 126), which IEEE 802.11i does not allow: devices may refuse it (wpa_passphrase"
+                        + " refuses control characters); the library's key is written anyway");
                 return;
             }
         }
     }
 
-    static String readPassphrase(String ssid) throws InputError {
-        Console console = System.console();
-        if (interactive(console)) {
-            char[] typed = console.readPassword("Pass-phrase for %s: ", ssid);
-            if (typed == null) {
-                throw new InputError("no pass-phrase: standard input ended");
+    static String readPassphrase(String ssid) throws Failure {
+        if (WINDOWS) {
+            Console console = System.console();
+            if (interactive(console)) {
+                char[] typed = console.readPassword("Pass-phrase for %s: ", ssid);
+                if (typed == null) {
+                    throw new Failure(BAD_USAGE, "no pass-phrase: the console input ended");
+                }
+                String passphrase = new String(typed);
+                Arrays.fill(typed, '\0');
+                return passphrase;
             }
-            String passphrase = new String(typed);
-            Arrays.fill(typed, '\0');
-            return passphrase;
+        } else if (standardInputIsTerminal()) {
+            return Terminal.readPassphrase("Pass-phrase for " + ssid + ": ");
         }
         byte[] line = readLine(System.in);
         if (line == null) {
-            throw new InputError("no pass-phrase: standard input is empty");
+            throw new Failure(BAD_USAGE, "no pass-phrase: standard input is empty");
         }
+        return strictUtf8(line, "the pass-phrase on standard input is not valid UTF-8, so no key is derived");
+    }
+
+    static String strictUtf8(byte[] bytes, String complaint) throws Failure {
         try {
             return StandardCharsets.UTF_8.newDecoder()
                     .onMalformedInput(CodingErrorAction.REPORT)
                     .onUnmappableCharacter(CodingErrorAction.REPORT)
-                    .decode(ByteBuffer.wrap(line))
+                    .decode(ByteBuffer.wrap(bytes))
                     .toString();
         } catch (CharacterCodingException e) {
-            throw new InputError("the pass-phrase on standard input is not valid UTF-8, so no key is derived");
+            throw new Failure(BAD_USAGE, complaint);
         } finally {
-            Arrays.fill(line, (byte) 0);
+            Arrays.fill(bytes, (byte) 0);
+        }
+    }
+
+    /**
+     * Java 8 cannot ask whether a descriptor is a terminal, and {@link System#console()} is null
+     * before JDK 22 whenever standard output is redirected: the shell's {@code test -t 0} on the
+     * inherited standard input answers instead.
+     */
+    static boolean standardInputIsTerminal() {
+        try {
+            Process test = new ProcessBuilder("sh", "-c", "test -t 0")
+                    .redirectInput(ProcessBuilder.Redirect.INHERIT)
+                    .redirectOutput(ProcessBuilder.Redirect.to(new File("/dev/null")))
+                    .redirectError(ProcessBuilder.Redirect.to(new File("/dev/null")))
+                    .start();
+            return test.waitFor() == 0;
+        } catch (IOException e) {
+            return false;
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return false;
+        }
+    }
+
+    /**
+     * The controlling terminal, read with its echo off: {@code stty} turns it off and back to the
+     * saved settings afterwards, also when the JVM is stopped meanwhile (Ctrl-C), from a shutdown
+     * hook.
+     */
+    static final class Terminal {
+        private static final File TTY = new File("/dev/tty");
+
+        private Terminal() {}
+
+        static String readPassphrase(String prompt) throws Failure {
+            final String saved = stty("-g");
+            if (saved == null) {
+                throw new Failure(BAD_USAGE, "cannot read the terminal's settings (stty -g < /dev/tty), so the"
+                        + " pass-phrase cannot be typed without echo; give it on standard input instead");
+            }
+            Thread restore = new Thread(() -> stty(saved), "wpa-psk: restore terminal echo");
+            Runtime.getRuntime().addShutdownHook(restore);
+            byte[] line;
+            try (FileInputStream in = new FileInputStream(TTY); FileOutputStream out = new FileOutputStream(TTY)) {
+                if (stty("-echo") == null) {
+                    throw new Failure(BAD_USAGE, "cannot turn off the terminal's echo (stty -echo < /dev/tty)");
+                }
+                out.write(prompt.getBytes(StandardCharsets.UTF_8));
+                out.flush();
+                line = readLine(in);
+                out.write('\n');  // the Enter key, which was not echoed either
+                out.flush();
+            } catch (IOException e) {
+                throw new Failure(BAD_USAGE, "cannot read the pass-phrase from the terminal: " + reason(e));
+            } finally {
+                stty(saved);
+                try {
+                    Runtime.getRuntime().removeShutdownHook(restore);
+                } catch (IllegalStateException e) {
+                    // shutting down already: the hook restores the settings once more
+                }
+            }
+            if (line == null) {
+                throw new Failure(BAD_USAGE, "no pass-phrase: the terminal input ended");
+            }
+            return strictUtf8(line, "the typed pass-phrase is not valid UTF-8, so no key is derived");
+        }
+
+        /** stty on the controlling terminal; its output, or null when it failed. */
+        static String stty(String setting) {
+            try {
+                Process stty = new ProcessBuilder("stty", setting)
+                        .redirectInput(ProcessBuilder.Redirect.from(TTY))
+                        .redirectError(ProcessBuilder.Redirect.to(new File("/dev/null")))
+                        .start();
+                ByteArrayOutputStream text = new ByteArrayOutputStream();
+                InputStream in = stty.getInputStream();
+                byte[] buffer = new byte[256];
+                for (int n; (n = in.read(buffer)) > 0; ) {
+                    text.write(buffer, 0, n);
+                }
+                return stty.waitFor() == 0 ? new String(text.toByteArray(), StandardCharsets.US_ASCII).trim() : null;
+            } catch (IOException e) {
+                return null;
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return null;
+            }
         }
     }
 
@@ -193,7 +492,7 @@ public final class WpaPsk {
     }
 
     /** The bytes up to the first LF, without it and a CR before it; null when the input is empty. */
-    static byte[] readLine(InputStream in) throws InputError {
+    static byte[] readLine(InputStream in) throws Failure {
         ByteArrayOutputStream line = new ByteArrayOutputStream();
         try {
             int b = in.read();
@@ -202,13 +501,13 @@ public final class WpaPsk {
             }
             while (b >= 0 && b != '\n') {
                 if (line.size() >= MAX_LINE_BYTES) {
-                    throw new InputError("the line on standard input is longer than " + MAX_LINE_BYTES + " bytes");
+                    throw new Failure(BAD_USAGE, "the pass-phrase line is longer than " + MAX_LINE_BYTES + " bytes");
                 }
                 line.write(b);
                 b = in.read();
             }
         } catch (IOException e) {
-            throw new InputError("cannot read standard input: " + e.getMessage());
+            throw new Failure(BAD_USAGE, "cannot read the pass-phrase: " + reason(e));
         }
         byte[] bytes = line.toByteArray();
         if (bytes.length > 0 && bytes[bytes.length - 1] == '\r') {

@@ -41,8 +41,8 @@ package com.tavix.pelmot.internal.win32;
  *
  * <p>Each accepted call also writes two trace lines ("PBKDF2: calling matrixHmacSha1 with digest:
  * " followed by the salt and block number in hexadecimal, ending in CR LF) to native standard
- * output. Native output is buffered by the C library; a file or pipe may receive it only when its
- * buffer fills or the process exits. On Windows the C runtime's text mode turns each CR LF the
+ * output. The native method flushes that stream before it returns, so a terminal, file or pipe
+ * has each call's text by then, ahead of anything the caller prints next. On Windows the C runtime's text mode turns each CR LF the
  * library writes into CR CR LF in a file or pipe; a console shows ordinary lines.
  *
  * <p>Native output is written while the derivation lock is held: if the process's standard output
