@@ -1,11 +1,17 @@
-# cmake -DVERSION=<v> -DBUILDS=<dir> -DDIST=<dir> -DREADME=<file> -DSOURCE_DATE_EPOCH=<s> -P MakeDist.cmake
+# cmake -DVERSION=<v> -DDIST=<dir> -DREADME=<file> -DPOM=<file> -DJARS=<dir>
+#       -DLIBRARIES=<key>=<file name>=<path>;... -DSOURCE_DATE_EPOCH=<s> -P MakeDist.cmake
 #
-# Writes DIST/wpapsk-VERSION.zip, the same files unpacked in DIST/wpapsk-VERSION/,
-# and DIST/SHA256SUMS over the zip and every file in it (sha256sum -c reads it).
+# Lays out DIST:
+#   wpapsk-V.jar (every platform's library inside), wpapsk-V-sources.jar,
+#   wpapsk-V-javadoc.jar, wpapsk-V.pom;
+#   maven-repository/ holding them in Maven's layout (a file: repository);
+#   wpapsk-V.zip with one folder wpapsk-V/: the jar, <key>/<library> for
+#   applications that install the library themselves, README.md, SHA256SUMS;
+#   the same folder unpacked; SHA256SUMS over the zip and the Maven files.
 # The zip's bytes depend only on the files: every entry dated SOURCE_DATE_EPOCH,
-# in sorted order, no directory entries, no owners or access times.
+# in sorted order, no extra fields; sha256sum -c reads both SHA256SUMS.
 cmake_minimum_required(VERSION 3.25)
-foreach(var VERSION BUILDS DIST README SOURCE_DATE_EPOCH)
+foreach(var VERSION DIST README POM JARS LIBRARIES SOURCE_DATE_EPOCH)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -16,31 +22,50 @@ set(stage ${DIST}/${name})
 file(REMOVE_RECURSE ${DIST})
 file(MAKE_DIRECTORY ${stage})
 
-# Bundle path, then the built file.
-set(contents
-    linux-x86-64/libwpapsk.so ${BUILDS}/x64-linux/bin/libwpapsk.so
-    linux-x86/libwpapsk.so ${BUILDS}/x86-linux/bin/libwpapsk.so
-    windows-x64/wpapsk.dll ${BUILDS}/x64-windows/bin/wpapsk.dll
-    windows-x86/wpapsk.dll ${BUILDS}/x86-windows/bin/wpapsk.dll
-    wpapsk.jar ${BUILDS}/x64-linux/bin/wpapsk.jar
-    README.md ${README})
-set(entries "")
-list(LENGTH contents count)
-math(EXPR last "${count} - 1")
-foreach(i RANGE 0 ${last} 2)
-    math(EXPR j "${i} + 1")
-    list(GET contents ${i} entry)
-    list(GET contents ${j} source)
+# copy_into(<destination> <source>): same permissions whatever the umask.
+function(copy_into destination source)
     if(NOT EXISTS ${source})
         message(FATAL_ERROR "missing from the release: ${source}")
     endif()
-    get_filename_component(directory ${stage}/${entry} DIRECTORY)
+    get_filename_component(directory ${destination} DIRECTORY)
     file(MAKE_DIRECTORY ${directory})
-    # Same permissions whatever the umask: the zip records them.
-    file(COPY_FILE ${source} ${stage}/${entry})
-    file(CHMOD ${stage}/${entry} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-    list(APPEND entries ${entry})
+    file(COPY_FILE ${source} ${destination})
+    file(CHMOD ${destination} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endfunction()
+
+# The Maven artifacts and their repository.
+set(maven_files ${name}.jar ${name}-sources.jar ${name}-javadoc.jar)
+foreach(file IN LISTS maven_files)
+    copy_into(${DIST}/${file} ${JARS}/${file})
 endforeach()
+copy_into(${DIST}/${name}.pom ${POM})
+execute_process(COMMAND ${CMAKE_COMMAND} -DREPOSITORY=${DIST}/maven-repository -DVERSION=${VERSION}
+        -DPOM=${DIST}/${name}.pom -DJAR=${DIST}/${name}.jar
+        -DSOURCES=${DIST}/${name}-sources.jar -DJAVADOC=${DIST}/${name}-javadoc.jar
+        -P ${CMAKE_CURRENT_LIST_DIR}/MavenRepository.cmake
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "could not lay out the Maven repository")
+endif()
+
+# The zip's folder.
+set(entries ${name}.jar README.md)
+copy_into(${stage}/${name}.jar ${JARS}/${name}.jar)
+copy_into(${stage}/README.md ${README})
+foreach(library IN LISTS LIBRARIES)
+    string(REGEX MATCH "^([^=]+)=([^=]+)=(.+)$" _ "${library}")
+    copy_into(${stage}/${CMAKE_MATCH_1}/${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+    list(APPEND entries ${CMAKE_MATCH_1}/${CMAKE_MATCH_2})
+endforeach()
+list(SORT entries)
+set(sums "")
+foreach(entry IN LISTS entries)
+    file(SHA256 ${stage}/${entry} sum)
+    string(APPEND sums "${sum}  ${entry}\n")
+endforeach()
+file(WRITE ${stage}/SHA256SUMS "${sums}")
+file(CHMOD ${stage}/SHA256SUMS PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND entries SHA256SUMS)
 list(SORT entries)
 
 # Info-ZIP's zip with -X stores no extra fields (no access or change times, no
@@ -48,25 +73,26 @@ list(SORT entries)
 find_program(ZIP zip REQUIRED)
 find_program(TOUCH touch REQUIRED)
 set(ENV{TZ} UTC)
+set(paths "")
 foreach(entry IN LISTS entries)
     execute_process(COMMAND ${TOUCH} -d @${SOURCE_DATE_EPOCH} ${stage}/${entry} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "touch failed for ${entry}")
     endif()
+    list(APPEND paths ${name}/${entry})
 endforeach()
 execute_process(
-    COMMAND ${ZIP} -X -D -q -9 ${DIST}/${name}.zip ${entries}
-    WORKING_DIRECTORY ${stage}
+    COMMAND ${ZIP} -X -D -q -9 ${DIST}/${name}.zip ${paths}
+    WORKING_DIRECTORY ${DIST}
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "could not write ${name}.zip")
 endif()
 
-file(SHA256 ${DIST}/${name}.zip sum)
-set(sums "${sum}  ${name}.zip\n")
-foreach(entry IN LISTS entries)
-    file(SHA256 ${stage}/${entry} sum)
-    string(APPEND sums "${sum}  ${name}/${entry}\n")
+set(sums "")
+foreach(file ${name}.zip ${maven_files} ${name}.pom)
+    file(SHA256 ${DIST}/${file} sum)
+    string(APPEND sums "${sum}  ${file}\n")
 endforeach()
 file(WRITE ${DIST}/SHA256SUMS "${sums}")
 message(STATUS "Release ${VERSION} in ${DIST}:\n${sums}")

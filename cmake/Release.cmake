@@ -1,37 +1,55 @@
-# The release bundle (configure preset "release"): builds the library for each
-# target with that target's own preset, its toolchain and flags, as the tests
-# do (in build/release/<preset>, without the tests), and the jar once; then
-# cmake/MakeDist.cmake packs them into build/release/dist.
-set(_presets x64-linux x86-linux x86-windows x64-windows)
+# The release bundle (configure preset "release"): builds the library of each
+# platform in java/platforms.txt with that line's preset, its toolchain and
+# flags, as the tests do (in build/release/<preset>, without the tests); then
+# the jar holding all of them, its sources and javadoc jars (Maven, profile
+# "release"), checked against the index; then cmake/MakeDist.cmake lays out
+# build/release/dist.
+wpapsk_platforms(_platform)
 set(_built "")
-foreach(preset IN LISTS _presets)
+set(_libraries "")
+foreach(key IN LISTS _platform_KEYS)
+    set(preset ${_platform_${key}_PRESET})
     set(binary ${CMAKE_BINARY_DIR}/${preset})
     add_custom_target(release_${preset} ALL
         COMMAND ${CMAKE_COMMAND} --preset ${preset} -B ${binary} -DBUILD_TESTING=OFF
-        COMMAND ${CMAKE_COMMAND} --build ${binary} --target wpapsk wpapsk_java -j 4
+        COMMAND ${CMAKE_COMMAND} --build ${binary} --target wpapsk -j 4
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        COMMENT "Release build: ${preset}"
+        COMMENT "Release build: ${preset} (${key})"
         USES_TERMINAL VERBATIM)
+    # One after the other: each build already runs in parallel.
+    if(_built)
+        list(GET _built -1 before)
+        add_dependencies(release_${preset} ${before})
+    endif()
     list(APPEND _built release_${preset})
+    list(APPEND _libraries "${key}=${_platform_${key}_FILE}=${binary}/bin/${_platform_${key}_FILE}")
 endforeach()
-# One after the other: each build already runs in parallel.
-list(LENGTH _presets _count)
-math(EXPR _last "${_count} - 1")
-foreach(i RANGE 1 ${_last})
-    math(EXPR previous "${i} - 1")
-    list(GET _presets ${i} this)
-    list(GET _presets ${previous} before)
-    add_dependencies(release_${this} release_${before})
-endforeach()
+
+set(_maven_dir ${CMAKE_BINARY_DIR}/java)
+wpapsk_maven(_maven ${_maven_dir})
+set(_jar ${_maven_dir}/wpapsk-${WPAPSK_VERSION}.jar)
+add_custom_target(release_jar ALL
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${_maven_dir}/natives -DVERSION=${WPAPSK_VERSION}
+        "-DLIBRARIES=${_libraries}" -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${_maven_dir}/classes ${_maven_dir}/maven-status
+    COMMAND ${_maven} -Prelease package -Dmaven.test.skip=true -Dwpapsk.natives=${_maven_dir}/natives
+    COMMAND ${CMAKE_COMMAND} -DJAR=${_jar} "-DREQUIRED=${_platform_KEYS}" -DWORK=${_maven_dir}/check
+        -P ${PROJECT_SOURCE_DIR}/cmake/CheckJarNatives.cmake
+    COMMENT "Release jar with ${_platform_KEYS}, sources and javadoc jars (Maven)"
+    VERBATIM)
+list(GET _built -1 _last)
+add_dependencies(release_jar ${_last})
 
 add_custom_target(dist ALL
     COMMAND ${CMAKE_COMMAND}
-        -DVERSION=${PROJECT_VERSION}
-        -DBUILDS=${CMAKE_BINARY_DIR}
+        -DVERSION=${WPAPSK_VERSION}
         -DDIST=${CMAKE_BINARY_DIR}/dist
         -DREADME=${PROJECT_SOURCE_DIR}/README.md
+        -DPOM=${PROJECT_SOURCE_DIR}/java/pom.xml
+        -DJARS=${_maven_dir}
+        "-DLIBRARIES=${_libraries}"
         -DSOURCE_DATE_EPOCH=${WPAPSK_SOURCE_DATE_EPOCH}
         -P ${PROJECT_SOURCE_DIR}/cmake/MakeDist.cmake
     COMMENT "Release bundle in ${CMAKE_BINARY_DIR}/dist"
     VERBATIM)
-add_dependencies(dist ${_built})
+add_dependencies(dist release_jar)

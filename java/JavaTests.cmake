@@ -1,11 +1,9 @@
-# Java tests: JUnit 5 (Debian's junit5) in a real JVM with -Xcheck:jni, which
-# must print no warning. WPAPSK_TEST_JAVA picks the JVM, so the x86 build runs
-# the same tests in a 32-bit VM.
-find_jar(WPAPSK_JUNIT_CONSOLE NAMES junit-platform-console-standalone PATHS /usr/share/java
-    DOC "JUnit 5 console launcher (Debian package junit5)")
-if(NOT WPAPSK_JUNIT_CONSOLE)
-    message(FATAL_ERROR "JUnit 5 console launcher not found: apt-get install junit5")
-endif()
+# Java tests: JUnit 5 (from Maven Central through pom.xml; the console
+# launcher is copied beside the test classes) in each real JVM of
+# WPAPSK_TEST_JAVAS with -Xcheck:jni, which must print no warning. The class
+# under test comes from the built jar, which loads its own library: no
+# java.library.path. Each JVM gets a cache directory of its own in the build
+# tree ($XDG_CACHE_HOME), so tests never touch the user's cache.
 set(WPAPSK_TEST_JAVAS "" CACHE STRING
     "Every JVM (java executables, ;-separated) that runs the Java tests; one of the target's word size each; empty: the installed JDKs (cmake/TestJdks.cmake)")
 include(TestJdks)
@@ -15,46 +13,29 @@ endif()
 wpapsk_report_test_javas(${WPAPSK_TEST_JAVAS})
 option(WPAPSK_ALLOW_MISSING_JDKS "Skip a JVM of WPAPSK_TEST_JAVAS that is not installed instead of failing" OFF)
 math(EXPR _data_model "${CMAKE_SIZEOF_VOID_P} * 8")
-# Tests are compiled for Java 17, the oldest JDK that runs them here.
-set(CMAKE_JAVA_COMPILE_FLAGS --release 17 ${WPAPSK_JAVA_LINT})
+set(_console ${WPAPSK_MAVEN_DIR}/test-tools/junit-platform-console-standalone.jar)
+set(_test_classes ${WPAPSK_MAVEN_DIR}/test-classes)
+set(_instance_classes ${WPAPSK_MAVEN_DIR}/instance-test-classes)
 
-add_jar(wpapsk_java_tests
-    SOURCES
-        src/test/java/com/tavix/pelmot/internal/win32/Pbkdf2Oracle.java
-        src/test/java/com/tavix/pelmot/internal/win32/WpaToPskConverterTest.java
-        src/test/java/com/tavix/pelmot/internal/win32/BadInputTest.java
-        src/test/java/com/tavix/pelmot/internal/win32/NativeOutputProbe.java
-        src/test/java/com/tavix/pelmot/internal/win32/StressTest.java
-    INCLUDE_JARS wpapsk_java ${WPAPSK_JUNIT_CONSOLE}
-    OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
-
-# The instance-method declaration of the same class, compiled apart.
-add_jar(wpapsk_instance_tests
-    SOURCES
-        src/instance/java/com/tavix/pelmot/internal/win32/WpaToPskConverter.java
-        src/test/java/com/tavix/pelmot/internal/win32/Pbkdf2Oracle.java
-        src/instance-test/java/com/tavix/pelmot/internal/win32/InstanceDeclarationTest.java
-    INCLUDE_JARS ${WPAPSK_JUNIT_CONSOLE}
-    OUTPUT_DIR ${PROJECT_BINARY_DIR}/bin)
-
-# wpapsk_java_test(<name> JAVA <java> CLASS_PATH <jar>... [LABELS <label>...])
-# Runs every JUnit test on the class path in <java>, beside the native library,
-# with -Xcheck:jni (any WARNING fails the test), native access granted as
-# JDK 24 and later want it, and native memory tracking for the stress test.
+# wpapsk_java_test(<name> JAVA <java> CLASS_PATH <path>... SCAN <dir> [LABELS <label>...] [OPTIONS <jvm option>...])
+# Runs every JUnit test found in <dir> in <java>, with -Xcheck:jni (any WARNING
+# fails the test), native access granted as JDK 24 and later want it, and
+# native memory tracking for the stress test.
 function(wpapsk_java_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "JAVA" "CLASS_PATH;LABELS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "JAVA;SCAN;CACHE" "CLASS_PATH;LABELS;OPTIONS")
     string(JOIN ":" class_path ${arg_CLASS_PATH})
     add_test(NAME ${name}
         COMMAND ${arg_JAVA} -Xcheck:jni --enable-native-access=ALL-UNNAMED -XX:NativeMemoryTracking=summary
-            -Djava.library.path=$<TARGET_FILE_DIR:wpapsk>
+            ${arg_OPTIONS}
             -Dwpapsk.classPath=${class_path}
             -Dwpapsk.expectedDataModel=${_data_model}
-            -jar ${WPAPSK_JUNIT_CONSOLE}
+            -jar ${_console} execute
             --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests
             --class-path ${class_path}
-            --scan-class-path ${class_path})
+            --scan-class-path ${arg_SCAN})
     set_tests_properties(${name} PROPERTIES
         LABELS "java;${arg_LABELS}"
+        ENVIRONMENT "XDG_CACHE_HOME=${arg_CACHE}"
         FAIL_REGULAR_EXPRESSION "WARNING")
 endfunction()
 
@@ -87,12 +68,37 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
             continue()
         endif()
     endif()
-    wpapsk_java_test(java[${jdk}].static_declaration JAVA ${java}
-        CLASS_PATH $<TARGET_PROPERTY:wpapsk_java,JAR_FILE> $<TARGET_PROPERTY:wpapsk_java_tests,JAR_FILE>)
-    wpapsk_java_test(java[${jdk}].instance_declaration JAVA ${java}
-        CLASS_PATH $<TARGET_PROPERTY:wpapsk_instance_tests,JAR_FILE>)
+    set(_cache ${CMAKE_CURRENT_BINARY_DIR}/cache/${jdk})
+    wpapsk_java_test(java[${jdk}].static_declaration JAVA ${java} CACHE ${_cache}
+        CLASS_PATH ${WPAPSK_JAR} ${_test_classes} SCAN ${_test_classes}
+        OPTIONS -Dwpapsk.jar=${WPAPSK_JAR} -Dwpapsk.platform=${WPAPSK_PLATFORM}
+            -Dwpapsk.platformTable=${WPAPSK_PLATFORM_TABLE})
+    # The instance declaration is test-only and loads from java.library.path.
+    wpapsk_java_test(java[${jdk}].instance_declaration JAVA ${java} CACHE ${_cache}
+        CLASS_PATH ${_instance_classes} ${_test_classes} SCAN ${_instance_classes}
+        OPTIONS -Djava.library.path=$<TARGET_FILE_DIR:wpapsk>)
+    # The jar's loading as users meet it: cache fixtures, many JVMs at once,
+    # the module path, denied native access, the java.library.path fallback.
+    add_test(NAME java[${jdk}].loader
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/loader_test.sh ${WPAPSK_JAR} ${java}
+            ${CMAKE_CURRENT_BINARY_DIR}/loader-work/${jdk} $<TARGET_FILE_DIR:wpapsk>)
+    set_tests_properties(java[${jdk}].loader PROPERTIES LABELS "java;loader")
+    # A Maven project of a user's: depends on com.tavix.pelmot:wpapsk from the
+    # local repository this build installed it into, its test run in this JVM.
+    # (One at a time: they share that repository.)
+    add_test(NAME java[${jdk}].consumer
+        COMMAND ${WPAPSK_MAVEN} -q -B --no-transfer-progress -f ${PROJECT_SOURCE_DIR}/java/consumer/pom.xml
+            -Dmaven.repo.local=${WPAPSK_LOCAL_REPOSITORY}
+            -Dwpapsk.version=${WPAPSK_VERSION}
+            -Dconsumer.buildDirectory=${CMAKE_CURRENT_BINARY_DIR}/consumer/${jdk}
+            -Dconsumer.jvm=${java}
+            -Dconsumer.cache=${_cache}
+            verify)
+    set_tests_properties(java[${jdk}].consumer PROPERTIES
+        LABELS "java;consumer" RESOURCE_LOCK wpapsk_local_repository)
     # The front end through ./wpa-psk and java -jar, a table of cases.
     add_test(NAME java[${jdk}].front_end
         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/front_end_test.sh $<TARGET_FILE_DIR:wpapsk> ${java})
-    set_tests_properties(java[${jdk}].front_end PROPERTIES LABELS "java;front_end")
+    set_tests_properties(java[${jdk}].front_end PROPERTIES LABELS "java;front_end"
+        ENVIRONMENT "XDG_CACHE_HOME=${_cache}")
 endforeach()

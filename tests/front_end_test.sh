@@ -280,6 +280,7 @@ fi
 # The library cannot be loaded: status 3 and one line naming the cause.
 mkdir -p "$work/jar_only"
 cp "$bin/wpapsk.jar" "$work/jar_only/"
+zip -q -d "$work/jar_only/wpapsk.jar" 'com/tavix/pelmot/wpapsk/native/*'  # the jar's own library too
 WPAPSK_BIN_DIR="$work/jar_only" WPAPSK_JAVA="$java" "$repo/wpa-psk" IEEE password >"$work/out" 2>"$work/err"
 status=$?
 if [ "$status" = 3 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -q "cannot load the native library: .*UnsatisfiedLinkError" "$work/err"; then

@@ -5,14 +5,19 @@ package com.tavix.pelmot.internal.win32;
  * code: PBKDF2 with HMAC-SHA1, the pass-phrase as password, the SSID as salt, 4096 iterations,
  * 32 bytes.
  *
- * <p>The native library {@value #LIBRARY_NAME} ({@code libwpapsk.so}, {@code wpapsk.dll}) is
- * loaded from {@code java.library.path} when this class initialises. If it cannot be loaded, the
- * initialiser throws an {@link UnsatisfiedLinkError} that says why: the file is missing (it names
- * the file and the path searched), or, on JDK 24 and later under {@code
- * --illegal-native-access=deny}, native access was not granted to this class's module (start the
- * JVM with {@code --enable-native-access=ALL-UNNAMED}, or the module's name, or put {@code
- * Enable-Native-Access: ALL-UNNAMED} in the manifest of an executable jar). Without that grant JDK
- * 24 and later load the library but print a warning on the first load.
+ * <p>The class's initialiser loads the native library {@value #LIBRARY_NAME}: the file named by
+ * the system property {@code com.tavix.pelmot.wpapsk.library} if set; otherwise the library that
+ * this jar carries for the JVM's platform (linux-x86, linux-x86_64, windows-x86, windows-x86_64
+ * and others the build adds), copied into a per-user cache directory ({@code
+ * $XDG_CACHE_HOME/wpapsk}, {@code ~/.cache/wpapsk}, {@code %LOCALAPPDATA%\wpapsk}, or the
+ * directory named by {@code com.tavix.pelmot.wpapsk.dir}); and only for a platform the jar does
+ * not carry, {@code libwpapsk.so} or {@code wpapsk.dll} from {@code java.library.path}. If
+ * nothing loads, the initialiser throws one {@link UnsatisfiedLinkError} that names the platform,
+ * what the jar carries and every attempt. On JDK 24 and later under {@code
+ * --illegal-native-access=deny} it says that native access was not granted to this class's module
+ * (start the JVM with {@code --enable-native-access=ALL-UNNAMED}, or the module's name, or put
+ * {@code Enable-Native-Access: ALL-UNNAMED} in the manifest of an executable jar). Without that
+ * grant JDK 24 and later load the library but print a warning on the first load.
  *
  * <h2>Results</h2>
  *
@@ -54,32 +59,7 @@ public final class WpaToPskConverter {
     public static final String LIBRARY_NAME = "wpapsk";
 
     static {
-        try {
-            System.loadLibrary(LIBRARY_NAME);
-        } catch (UnsatisfiedLinkError e) {
-            UnsatisfiedLinkError clear = new UnsatisfiedLinkError(
-                    "cannot load the native library '" + LIBRARY_NAME + "' (file "
-                            + System.mapLibraryName(LIBRARY_NAME) + ", " + System.getProperty("os.arch")
-                            + ") from java.library.path=" + System.getProperty("java.library.path")
-                            + "; start the JVM with -Djava.library.path=<directory holding it>: "
-                            + e.getMessage());
-            clear.initCause(e);
-            throw clear;
-        } catch (RuntimeException e) {
-            // IllegalCallerException (JDK 24+, --illegal-native-access=deny), named by its name
-            // because these classes are compiled for Java 8.
-            if (!e.getClass().getName().equals("java.lang.IllegalCallerException")) {
-                throw e;
-            }
-            UnsatisfiedLinkError clear = new UnsatisfiedLinkError(
-                    "cannot load the native library '" + LIBRARY_NAME + "': native access is denied to "
-                            + WpaToPskConverter.class.getName() + "; start the JVM with"
-                            + " --enable-native-access=ALL-UNNAMED (or this class's module name), or give an"
-                            + " executable jar the manifest line 'Enable-Native-Access: ALL-UNNAMED': "
-                            + e.getMessage());
-            clear.initCause(e);
-            throw clear;
-        }
+        NativeLibraryLoader.load();
     }
 
     private WpaToPskConverter() {}

@@ -1,0 +1,339 @@
+package com.tavix.pelmot.internal.win32;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.IOException;
+import java.net.URL;
+import java.net.URLClassLoader;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.security.MessageDigest;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Random;
+import java.util.Set;
+import java.util.TreeSet;
+import java.util.concurrent.Callable;
+import java.util.concurrent.CyclicBarrier;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.stream.Collectors;
+import java.util.stream.Stream;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipInputStream;
+import java.util.zip.ZipOutputStream;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/** The loader's pure parts and its file work, on fixtures; loading itself in real class loaders. */
+class NativeLibraryLoaderTest {
+
+    private static final String IEEE_KEY = "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E";
+
+    /** os.name and os.arch as JVMs report them; "error" where no library may be chosen. */
+    @ParameterizedTest(name = "{0} / {1} -> {2}")
+    @CsvSource({
+        "Windows 10,          x86,     windows-x86",
+        "Windows 10,          amd64,   windows-x86_64",
+        "Windows 11,          amd64,   windows-x86_64",
+        "Windows 11,          aarch64, windows-aarch64",
+        "Windows Server 2019, x86,     windows-x86",
+        "Windows Server 2022, amd64,   windows-x86_64",
+        "Linux,               amd64,   linux-x86_64",
+        "Linux,               x86_64,  linux-x86_64",
+        "Linux,               x64,     linux-x86_64",
+        "Linux,               x86,     linux-x86",
+        "Linux,               i386,    linux-x86",
+        "Linux,               i486,    linux-x86",
+        "Linux,               i586,    linux-x86",
+        "Linux,               i686,    linux-x86",
+        "Linux,               aarch64, linux-aarch64",
+        "Linux,               arm64,   linux-aarch64",
+        "Linux,               ppc64le, error",
+        "Linux,               arm,     error",
+        "Linux,               i786,    error",
+        "Linux,               '',      error",
+        "SunOS,               sparcv9, error",
+        "Mac OS X,            aarch64, error",
+        "FreeBSD,             amd64,   error",
+    })
+    void platformKey(String osName, String osArch, String expected) {
+        if (expected.equals("error")) {
+            IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+                    () -> NativeLibraryLoader.platformKey(osName, osArch));
+            assertTrue(e.getMessage().contains("'"), e.getMessage());
+        } else {
+            assertEquals(expected, NativeLibraryLoader.platformKey(osName, osArch));
+        }
+    }
+
+    /** Every platform the build puts into jars is one the loader can name, and this jar has this JVM's. */
+    @Test
+    void buildTableAndJarIndexAgreeWithTheLoader() throws IOException {
+        Set<String> loaderKeys = new TreeSet<>();
+        for (String os : new String[] {"Linux", "Windows 11"}) {
+            for (String arch : new String[] {"amd64", "x86", "aarch64"}) {
+                loaderKeys.add(NativeLibraryLoader.platformKey(os, arch));
+            }
+        }
+        List<String> tableKeys;
+        try (Stream<String> lines = Files.lines(Paths.get(System.getProperty("wpapsk.platformTable")))) {
+            tableKeys = lines.map(String::trim).filter(l -> !l.isEmpty() && !l.startsWith("#"))
+                    .map(l -> l.split("\\s+")[0]).collect(Collectors.toList());
+        }
+        assertTrue(tableKeys.size() >= 4, tableKeys.toString());
+        assertTrue(loaderKeys.containsAll(tableKeys), tableKeys + " not all in " + loaderKeys);
+
+        NativeLibraryLoader.Index index = NativeLibraryLoader.readIndex(getClass().getClassLoader());
+        String thisPlatform = NativeLibraryLoader.platformKey(System.getProperty("os.name"), System.getProperty("os.arch"));
+        assertEquals(System.getProperty("wpapsk.platform"), thisPlatform);
+        assertTrue(index.entries.containsKey(thisPlatform), index.entries.keySet().toString());
+        assertTrue(tableKeys.containsAll(index.entries.keySet()));
+    }
+
+    @ParameterizedTest(name = "{0}, {1} -> {3}")
+    @CsvSource({
+        "Linux,      XDG_CACHE_HOME=/x/cache, /home/u, /x/cache/wpapsk",
+        "Linux,      XDG_CACHE_HOME=relative, /home/u, /home/u/.cache/wpapsk",
+        "Linux,      '',                      /home/u, /home/u/.cache/wpapsk",
+        "Linux,      '',                      '',      none",
+        "Windows 11, LOCALAPPDATA=/c/local,   /c/u,    /c/local/wpapsk",
+        "Windows 11, XDG_CACHE_HOME=/x/cache, /c/u,    none",
+    })
+    void userCacheDirectory(String osName, String variable, String home, String expected) {
+        Map<String, String> environment = new HashMap<>();
+        if (!variable.isEmpty()) {
+            environment.put(variable.split("=")[0], variable.split("=")[1]);
+        }
+        Path directory = NativeLibraryLoader.userCacheDirectory(osName, environment, home);
+        assertEquals(expected, directory == null ? "none" : directory.toString().replace('\\', '/'));
+    }
+
+    /** The loader's own SHA-256 against the JDK's, at every length around the block boundaries. */
+    @Test
+    void sha256MatchesTheJdk() throws Exception {
+        Random random = new Random(256);
+        for (int length = 0; length <= 300; length++) {
+            byte[] bytes = new byte[length];
+            random.nextBytes(bytes);
+            assertArrayEquals(MessageDigest.getInstance("SHA-256").digest(bytes), Sha256.of(bytes), "length " + length);
+        }
+        byte[] big = new byte[100_000];
+        random.nextBytes(big);
+        Sha256 pieces = new Sha256();
+        for (int offset = 0; offset < big.length; ) {
+            int n = Math.min(big.length - offset, random.nextInt(200));
+            pieces.update(big, offset, n);
+            offset += n;
+        }
+        assertArrayEquals(MessageDigest.getInstance("SHA-256").digest(big), pieces.digest());
+        assertEquals("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+                NativeLibraryLoader.hex(Sha256.of("abc".getBytes(java.nio.charset.StandardCharsets.US_ASCII))));
+    }
+
+    // --- The cache's files, on fixture bytes (not a library: only the file work is tested here).
+
+    private static final byte[] LIBRARY = new Random(7).ints(20000, 0, 256).collect(
+            () -> new java.io.ByteArrayOutputStream(), (o, i) -> o.write(i), (a, b) -> {}).toByteArray();
+
+    private static NativeLibraryLoader.Entry entry() throws Exception {
+        String sha = NativeLibraryLoader.hex(MessageDigest.getInstance("SHA-256").digest(LIBRARY));
+        return new NativeLibraryLoader.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha);
+    }
+
+    private static Path extract(Path directory) throws Exception {
+        return NativeLibraryLoader.extract(directory, "1.0.0", new NativeLibraryLoader.Library(entry(), null, LIBRARY));
+    }
+
+    private static List<String> names(Path directory) throws IOException {
+        try (Stream<Path> files = Files.list(directory)) {
+            return files.map(p -> p.getFileName().toString()).sorted().collect(Collectors.toList());
+        }
+    }
+
+    @Test
+    void extractsOnceByContentName(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("cache/wpapsk");
+        Path file = extract(directory);
+        assertEquals("wpapsk-1.0.0-" + entry().sha256.substring(0, 16) + ".so", file.getFileName().toString());
+        assertEquals("rwx------", PosixFilePermissions.toString(Files.getPosixFilePermissions(directory)));
+        assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(file)));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(file));
+        Object inode = Files.getAttribute(file, "unix:ino");
+        assertEquals(file, extract(directory));
+        assertEquals(inode, Files.getAttribute(file, "unix:ino"), "a good file is reused, not rewritten");
+        assertEquals(List.of(file.getFileName().toString()), names(directory));
+    }
+
+    @Test
+    void replacesAPlantedSymlinkAndWrongBytes(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        Files.createDirectory(directory, PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        Path name = directory.resolve(entry().cacheName("1.0.0"));
+        Path elsewhere = Files.write(temp.resolve("elsewhere.so"), LIBRARY);
+        Files.createSymbolicLink(name, elsewhere);
+        Path file = extract(directory);
+        assertFalse(Files.isSymbolicLink(file));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(file));
+
+        Files.delete(file);
+        byte[] wrong = LIBRARY.clone();
+        wrong[100] ^= 1;
+        Files.write(name, wrong);
+        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory)));
+        assertEquals(List.of(name.getFileName().toString()), names(directory));
+    }
+
+    @Test
+    void refusesUnsafeDirectories(@TempDir Path temp) throws Exception {
+        Path groupWritable = Files.createDirectory(temp.resolve("group"),
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        Files.setPosixFilePermissions(groupWritable, PosixFilePermissions.fromString("rwxrwx---"));
+        Path link = Files.createSymbolicLink(temp.resolve("link"), temp);
+        for (Path directory : new Path[] {groupWritable, link}) {
+            IOException e = assertThrows(IOException.class, () -> extract(directory));
+            assertTrue(e.getMessage().startsWith("not used"), e.getMessage());
+        }
+        assertEquals(List.of(), names(groupWritable), "a refused directory is left as it was");
+        assertEquals("rwxrwx---", PosixFilePermissions.toString(Files.getPosixFilePermissions(groupWritable)));
+    }
+
+    @Test
+    void racingThreadsLeaveOneFile(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        int threads = 16;
+        CyclicBarrier start = new CyclicBarrier(threads);
+        ExecutorService pool = Executors.newFixedThreadPool(threads);
+        try {
+            List<Future<Path>> results = new ArrayList<>();
+            for (int i = 0; i < threads; i++) {
+                results.add(pool.submit(() -> {
+                    start.await();
+                    return extract(directory);
+                }));
+            }
+            for (Future<Path> result : results) {
+                assertArrayEquals(LIBRARY, Files.readAllBytes(result.get()));
+            }
+        } finally {
+            pool.shutdown();
+        }
+        assertEquals(1, names(directory).size(), names(directory).toString());
+    }
+
+    @Test
+    void twoDifferentCopiesOfAResourceAreAnError(@TempDir Path temp) throws Exception {
+        Path a = temp.resolve("a");
+        Path b = temp.resolve("b");
+        for (Path root : new Path[] {a, b}) {
+            Files.createDirectories(root.resolve(NativeLibraryLoader.RESOURCE_FOLDER));
+        }
+        String name = NativeLibraryLoader.RESOURCE_FOLDER + "x";
+        Files.write(a.resolve(name), new byte[] {1});
+        Files.write(b.resolve(name), new byte[] {1});
+        try (URLClassLoader same = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
+            assertArrayEquals(new byte[] {1}, NativeLibraryLoader.readResource(same, name));
+        }
+        Files.write(b.resolve(name), new byte[] {2});
+        try (URLClassLoader different = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
+            IOException e = assertThrows(IOException.class, () -> NativeLibraryLoader.readResource(different, name));
+            assertTrue(e.getMessage().contains("two different copies"), e.getMessage());
+        }
+    }
+
+    // --- Real loading of the built jar.
+
+    /**
+     * Two class loaders over the jar in this JVM, each with threads racing its class's first
+     * call: the JVM binds a library file to one class loader, so the second needs its own copy.
+     */
+    @Test
+    void twoClassLoadersWithRacingThreadsAllGetTheKey() throws Exception {
+        URL jar = Paths.get(System.getProperty("wpapsk.jar")).toUri().toURL();
+        int threads = 8;
+        ExecutorService pool = Executors.newFixedThreadPool(2 * threads);
+        List<URLClassLoader> loaders = List.of(new URLClassLoader(new URL[] {jar}, null), new URLClassLoader(new URL[] {jar}, null));
+        try {
+            CyclicBarrier start = new CyclicBarrier(2 * threads);
+            List<Future<String>> keys = new ArrayList<>();
+            for (URLClassLoader loader : loaders) {
+                for (int i = 0; i < threads; i++) {
+                    Callable<String> call = () -> {
+                        start.await();
+                        Class<?> converter = Class.forName("com.tavix.pelmot.internal.win32.WpaToPskConverter", true, loader);
+                        return (String) converter.getMethod("phraseToValue", String.class, String.class)
+                                .invoke(null, "IEEE", "password");
+                    };
+                    keys.add(pool.submit(call));
+                }
+            }
+            for (Future<String> key : keys) {
+                assertEquals(IEEE_KEY, key.get());
+            }
+        } finally {
+            pool.shutdown();
+            for (URLClassLoader loader : loaders) {
+                loader.close();
+            }
+        }
+        Path cache = NativeLibraryLoader.userCacheDirectory(System.getProperty("os.name"), System.getenv(),
+                System.getProperty("user.home"));
+        assertNotNull(cache);
+        assertTrue(Files.isRegularFile(cache.resolve(NativeLibraryLoader.readIndex(getClass().getClassLoader())
+                .entries.get(System.getProperty("wpapsk.platform")).cacheName(NativeLibraryLoader.readIndex(
+                        getClass().getClassLoader()).version)), LinkOption.NOFOLLOW_LINKS));
+    }
+
+    /**
+     * A jar without libraries, and none on java.library.path: one error naming the platform, what
+     * the jar carries and the attempt; later uses of the class fail too (from JDK 18 on, the JVM
+     * gives this error as their cause).
+     */
+    @Test
+    void nothingToLoadIsOneClearErrorAndStaysSo(@TempDir Path temp) throws Exception {
+        Path bare = temp.resolve("bare.jar");
+        try (ZipInputStream in = new ZipInputStream(Files.newInputStream(Paths.get(System.getProperty("wpapsk.jar"))));
+                ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(bare))) {
+            for (ZipEntry e; (e = in.getNextEntry()) != null; ) {
+                if (!e.getName().startsWith(NativeLibraryLoader.RESOURCE_FOLDER)) {
+                    out.putNextEntry(new ZipEntry(e.getName()));
+                    in.transferTo(out);
+                }
+            }
+        }
+        String platform = System.getProperty("wpapsk.platform");
+        try (URLClassLoader loader = new URLClassLoader(new URL[] {bare.toUri().toURL()}, null)) {
+            UnsatisfiedLinkError first = assertThrows(UnsatisfiedLinkError.class,
+                    () -> Class.forName("com.tavix.pelmot.internal.win32.WpaToPskConverter", true, loader));
+            String message = first.getMessage();
+            for (String part : new String[] {"cannot load the native library 'wpapsk'", "os.name=" + System.getProperty("os.name"),
+                    "os.arch=" + System.getProperty("os.arch"), "platform key " + platform, "this jar carries: no libraries",
+                    "System.loadLibrary(\"wpapsk\")", "-Dcom.tavix.pelmot.wpapsk.library="}) {
+                assertTrue(message.contains(part), part + " not in: " + message);
+            }
+            assertEquals(1, first.getSuppressed().length);
+            NoClassDefFoundError later = assertThrows(NoClassDefFoundError.class,
+                    () -> Class.forName("com.tavix.pelmot.internal.win32.WpaToPskConverter", true, loader));
+            if (Runtime.version().feature() >= 18) {
+                StringBuilder causes = new StringBuilder();
+                for (Throwable t = later; t != null; t = t.getCause()) {
+                    causes.append(t).append('\n');
+                }
+                assertTrue(causes.toString().contains("cannot load the native library 'wpapsk'"), causes.toString());
+            }
+        }
+    }
+}
