@@ -562,37 +562,121 @@ final class NativeLibraryLoader {
     }
 
     /**
-     * The bytes of a resource, read with URL caching off (no shared, cached jar file). Every copy
-     * of it on the class path must hold the same bytes.
+     * The bytes of a resource, read with URL caching off (no shared, cached jar file): straight
+     * from the directories and jars of {@code java.class.path} when the JDK's application class
+     * loader would search nothing else, else through the class loader. Every copy of it on the
+     * class path must hold the same bytes.
      */
     static byte[] readResource(ClassLoader loader, String name) throws IOException {
         ClassLoader from = loader == null ? ClassLoader.getSystemClassLoader() : loader;
-        List<URL> urls = Collections.list(from.getResources(name));
-        if (urls.isEmpty()) {
+        List<byte[]> copies = plainClassPath(from) ? readFromClassPath(System.getProperty("java.class.path"), name) : null;
+        String where = "java.class.path=" + System.getProperty("java.class.path");
+        if (copies == null || copies.isEmpty()) {
+            // Not found there (or not searchable there): the class loader knows where else to look.
+            List<URL> urls = Collections.list(from.getResources(name));
+            copies = new ArrayList<byte[]>();
+            for (URL url : urls) {
+                copies.add(read(url));
+            }
+            where = urls.toString();
+        }
+        if (copies.isEmpty()) {
             throw new java.io.FileNotFoundException("resource " + name + " not found");
         }
-        byte[] first = null;
-        for (URL url : urls) {
-            byte[] bytes = read(url);
-            if (first == null) {
-                first = bytes;
-            } else if (!java.util.Arrays.equals(first, bytes)) {
-                throw new IOException("two different copies of " + name + " on the class path: " + urls);
+        byte[] first = copies.get(0);
+        for (int i = 1; i < copies.size(); i++) {
+            if (!java.util.Arrays.equals(first, copies.get(i))) {
+                throw new IOException("two different copies of " + name + " on the class path: " + where);
             }
         }
         return first;
     }
 
+    /**
+     * True for the JDK's own application class loader with nothing but {@code java.class.path}
+     * to search beyond the runtime image: no module path, patched or upgraded modules, or
+     * appended boot class path. Asking such a loader for every copy of a resource would first
+     * search each of the runtime image's modules, which costs a fresh JVM several milliseconds
+     * (more on newer JDKs); its class path can be searched directly instead.
+     */
+    private static boolean plainClassPath(ClassLoader loader) {
+        return loader == ClassLoader.getSystemClassLoader()
+                && loader.getClass().getName().equals("jdk.internal.loader.ClassLoaders$AppClassLoader")
+                && System.getProperty("jdk.module.path") == null && System.getProperty("jdk.module.upgrade.path") == null
+                && System.getProperty("jdk.module.patch.0") == null && System.getProperty("jdk.boot.class.path.append") == null
+                && System.getProperty("java.class.path") != null;
+    }
+
+    /**
+     * Every copy of resource {@code name} in the directories and jars of {@code classPath} (as
+     * {@code java.class.path} gives it: an empty element is the current directory, an entry that
+     * is missing or no jar is skipped), in class path order; or null if a jar would make the JDK
+     * search more than the jar itself (a {@code Class-Path} or {@code Multi-Release} manifest
+     * attribute, a jar index) or a copy is no plain file, where the caller asks the class loader.
+     */
+    static List<byte[]> readFromClassPath(String classPath, String name) throws IOException {
+        List<byte[]> copies = new ArrayList<byte[]>();
+        int start = 0;
+        while (start <= classPath.length()) {
+            int end = classPath.indexOf(java.io.File.pathSeparatorChar, start);
+            if (end < 0) {
+                end = classPath.length();
+            }
+            java.io.File element = new java.io.File(start == end ? "." : classPath.substring(start, end));
+            start = end + 1;
+            if (element.isDirectory()) {
+                java.io.File file = new java.io.File(element, name.replace('/', java.io.File.separatorChar));
+                if (file.isFile()) {
+                    copies.add(readFully(new java.io.FileInputStream(file)));
+                } else if (file.exists()) {
+                    return null;
+                }
+                continue;
+            }
+            java.util.jar.JarFile jar;
+            try {
+                jar = new java.util.jar.JarFile(element, false);
+            } catch (IOException e) {
+                continue;
+            }
+            try {
+                java.util.jar.Manifest manifest = jar.getManifest();
+                java.util.jar.Attributes attributes = manifest == null ? null : manifest.getMainAttributes();
+                if (attributes != null && (attributes.getValue("Class-Path") != null || attributes.getValue("Multi-Release") != null)
+                        || jar.getEntry("META-INF/INDEX.LIST") != null) {
+                    return null;
+                }
+                java.util.zip.ZipEntry entry = jar.getEntry(name);
+                if (entry != null) {
+                    if (entry.isDirectory()) {
+                        return null;
+                    }
+                    copies.add(readFully(jar.getInputStream(entry)));
+                }
+            } finally {
+                jar.close();
+            }
+        }
+        return copies;
+    }
+
     private static byte[] read(URL url) throws IOException {
         URLConnection connection = url.openConnection();
         connection.setUseCaches(false);
-        try (InputStream in = connection.getInputStream()) {
+        return readFully(connection.getInputStream());
+    }
+
+    /** Reads {@code in} to its end and closes it. */
+    private static byte[] readFully(InputStream in) throws IOException {
+        try {
             ByteArrayOutputStream out = new ByteArrayOutputStream();
             byte[] buffer = new byte[16384];
             for (int n; (n = in.read(buffer)) > 0; ) {
                 out.write(buffer, 0, n);
             }
             return out.toByteArray();
+        } finally {
+            in.close();
         }
     }
 

@@ -254,6 +254,54 @@ class NativeLibraryLoaderTest {
         }
     }
 
+    /**
+     * The class path searched without the class loader: directories and jars in order, missing
+     * entries skipped; a jar that would make the JDK look elsewhere (Class-Path, Multi-Release, a
+     * jar index) hands the search back to the class loader (null).
+     */
+    @ParameterizedTest(name = "{0} -> {1}")
+    @CsvSource({
+        "dir1:dir2,           1 2",
+        "dir1:missing:plain,  1 3",
+        "plain:dir1:plain,    3 1 3",
+        "empty:dir2,          2",
+        "notajar:dir1,        1",
+        "dir1:classpath,      null",
+        "multirelease:dir1,   null",
+        "jarindex,            null",
+    })
+    void classPathCopies(String path, String expected, @TempDir Path temp) throws Exception {
+        String name = NativeLibraryLoader.RESOURCE_FOLDER + "x";
+        for (int i = 1; i <= 2; i++) {
+            Path file = temp.resolve("dir" + i).resolve(name);
+            Files.createDirectories(file.getParent());
+            Files.write(file, new byte[] {(byte) i});
+        }
+        Files.createDirectories(temp.resolve("empty"));
+        Files.write(temp.resolve("notajar"), new byte[] {'n', 'o'});
+        writeJar(temp.resolve("plain"), null, name, new byte[] {3});
+        writeJar(temp.resolve("classpath"), "Class-Path: dir2/\r\n", name, new byte[] {4});
+        writeJar(temp.resolve("multirelease"), "Multi-Release: true\r\n", name, new byte[] {5});
+        writeJar(temp.resolve("jarindex"), null, "META-INF/INDEX.LIST", new byte[] {6});
+        StringBuilder classPath = new StringBuilder();
+        for (String element : path.split(":")) {
+            classPath.append(classPath.length() == 0 ? "" : java.io.File.pathSeparator).append(temp.resolve(element));
+        }
+        List<byte[]> copies = NativeLibraryLoader.readFromClassPath(classPath.toString(), name);
+        String found = copies == null ? "null"
+                : copies.stream().map(b -> b.length == 1 ? String.valueOf(b[0]) : "?").collect(Collectors.joining(" "));
+        assertEquals(expected, found);
+    }
+
+    private static void writeJar(Path jar, String attributes, String name, byte[] bytes) throws IOException {
+        try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(jar))) {
+            out.putNextEntry(new ZipEntry("META-INF/MANIFEST.MF"));
+            out.write(("Manifest-Version: 1.0\r\n" + (attributes == null ? "" : attributes) + "\r\n").getBytes("UTF-8"));
+            out.putNextEntry(new ZipEntry(name));
+            out.write(bytes);
+        }
+    }
+
     // --- Real loading of the built jar.
 
     /**
