@@ -29,7 +29,6 @@ import java.util.EnumSet;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
-import java.util.Properties;
 import java.util.Set;
 import java.util.TreeMap;
 
@@ -493,29 +492,59 @@ final class NativeLibraryLoader {
 
     /** Reads the index; a jar without one carries no libraries. */
     static Index readIndex(ClassLoader loader) throws IOException {
-        Map<String, Entry> entries = new TreeMap<String, Entry>();
         byte[] bytes;
         try {
             bytes = readResource(loader, INDEX);
         } catch (java.io.FileNotFoundException e) {
-            return new Index("", entries);
+            return new Index("", Collections.<String, Entry>emptyMap());
         }
-        Properties properties = new Properties();
-        properties.load(new java.io.ByteArrayInputStream(bytes));
-        String version = properties.getProperty("version");
-        if (version == null || !plain(version, ".+_-")) {
-            throw new IOException(INDEX + ": no valid version");
-        }
-        for (String key : properties.stringPropertyNames()) {
-            if (key.equals("version")) {
+        return parseIndex(bytes);
+    }
+
+    /**
+     * The index from its bytes: ASCII lines of {@code name=value}, blank lines and {@code #}
+     * comments, as the build writes them; {@code version=<v>}, then {@code <key>=<file> <size>
+     * <sha256>}. Anything else (a backslash escape, a name given twice, a bad field) is an
+     * {@link IOException}. Read by hand: {@code java.util.Properties} costs a fresh JVM a
+     * millisecond or two.
+     */
+    static Index parseIndex(byte[] bytes) throws IOException {
+        Map<String, Entry> entries = new TreeMap<String, Entry>();
+        String version = null;
+        int start = 0;
+        while (start < bytes.length) {
+            int end = start;
+            while (end < bytes.length && bytes[end] != '\n') {
+                end++;
+            }
+            String line = new String(bytes, start, end - start, "ISO-8859-1").trim();
+            start = end + 1;
+            if (line.isEmpty() || line.charAt(0) == '#') {
                 continue;
             }
-            String[] fields = fields(properties.getProperty(key));
+            int equals = line.indexOf('=');
+            if (equals < 0 || line.indexOf('\\') >= 0) {
+                throw new IOException(INDEX + ": bad line '" + line + "'");
+            }
+            String key = line.substring(0, equals).trim();
+            String value = line.substring(equals + 1).trim();
+            if (key.equals("version")) {
+                if (version != null || !plain(value, ".+_-")) {
+                    throw new IOException(INDEX + ": no valid version");
+                }
+                version = value;
+                continue;
+            }
+            String[] fields = fields(value);
             if (fields.length != 3 || fields[2].length() != 64 || !hexDigits(fields[2]) || !digits(fields[1])
-                    || fields[1].length() > 12 || !plain(fields[0], "._-") || !plain(key, "_-") || key.indexOf('-') < 1) {
+                    || fields[1].length() > 12 || !plain(fields[0], "._-") || !plain(key, "_-") || key.indexOf('-') < 1
+                    || entries.containsKey(key)) {
                 throw new IOException(INDEX + ": bad line for '" + key + "'");
             }
             entries.put(key, new Entry(key, fields[0], Long.parseLong(fields[1]), fields[2]));
+        }
+        if (version == null) {
+            throw new IOException(INDEX + ": no valid version");
         }
         return new Index(version, Collections.unmodifiableMap(entries));
     }

@@ -302,6 +302,39 @@ class NativeLibraryLoaderTest {
         }
     }
 
+    /** The index as the build writes it, and the lines it must refuse. */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "\\n# comment\\nversion=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM\\n| 1.0.0 linux-x86_64=libwpapsk.so 30536",
+        "version=2.1-rc1\\r\\n\\r\\nwindows-x86 = wpapsk.dll  1  SUM\\r\\n| 2.1-rc1 windows-x86=wpapsk.dll 1",
+        "version=1.0.0\\n| 1.0.0",
+        "linux-x86_64=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nversion=1.0.1\\n| error",
+        "version=1 0\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM\\nlinux-x86_64=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536\\n| error",
+        "version=1.0.0\\nlinux-x86_64=../libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so -1 SUM\\n| error",
+        "version=1.0.0\\nlinux\\u002dx86_64=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\njust a line\\n| error",
+    })
+    void parseIndex(String text, String expected) throws Exception {
+        String sum = "8f12b901d8e05deaaf1847752c54f7d625ee4c688816f63a7505a3532502ef56";
+        byte[] bytes = text.replace("\\n", "\n").replace("\\r", "\r").replace("SUM", sum).getBytes("ISO-8859-1");
+        if (expected.equals("error")) {
+            assertThrows(IOException.class, () -> NativeLibraryLoader.parseIndex(bytes));
+            return;
+        }
+        NativeLibraryLoader.Index index = NativeLibraryLoader.parseIndex(bytes);
+        StringBuilder found = new StringBuilder(index.version);
+        for (NativeLibraryLoader.Entry entry : index.entries.values()) {
+            assertEquals(sum, entry.sha256);
+            found.append(' ').append(entry.key).append('=').append(entry.file).append(' ').append(entry.size);
+        }
+        assertEquals(expected, found.toString());
+    }
+
     // --- Real loading of the built jar.
 
     /**
