@@ -430,13 +430,36 @@ final class NativeLibraryLoader {
             throw new IOException("not used: owned by another user");
         }
         if (posix(directory)) {
-            Set<PosixFilePermission> permissions = Files.readAttributes(directory, PosixFileAttributes.class,
-                    LinkOption.NOFOLLOW_LINKS).permissions();
-            if (permissions.contains(PosixFilePermission.GROUP_WRITE) || permissions.contains(PosixFilePermission.OTHERS_WRITE)) {
-                throw new IOException("not used: writable by group or others ("
-                        + PosixFilePermissions.toString(permissions) + ")");
+            int mode = posixMode(directory);
+            if ((mode & 022) != 0) {
+                throw new IOException("not used: writable by group or others (mode " + Integer.toOctalString(mode) + ")");
             }
         }
+    }
+
+    /**
+     * The permission bits (07777) of a file on a POSIX file system, not following a symbolic link:
+     * the "unix" view's plain number where there is one. {@link PosixFileAttributes#permissions()}
+     * builds an {@link EnumSet}, whose first use in a fresh JDK 25 sets up reflection through
+     * method handles: over ten milliseconds.
+     */
+    static int posixMode(Path path) throws IOException {
+        try {
+            return ((Integer) Files.getAttribute(path, "unix:mode", LinkOption.NOFOLLOW_LINKS)) & 07777;
+        } catch (UnsupportedOperationException e) {
+            return permissionBits(Files.readAttributes(path, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS).permissions());
+        } catch (IllegalArgumentException e) {
+            return permissionBits(Files.readAttributes(path, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS).permissions());
+        }
+    }
+
+    /** The rwxrwxrwx bits of a set of permissions: OWNER_READ is 0400, down to OTHERS_EXECUTE 01. */
+    private static int permissionBits(Set<PosixFilePermission> permissions) {
+        int bits = 0;
+        for (PosixFilePermission permission : permissions) {
+            bits |= 0400 >> permission.ordinal();
+        }
+        return bits;
     }
 
     /** True if {@code file} is a regular file of the user's with the entry's size and SHA-256. */

@@ -335,6 +335,19 @@ class NativeLibraryLoaderTest {
         assertEquals(expected, found.toString());
     }
 
+    /** The permission bits the cache directory check reads, against what was set. */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"rwx------, 700", "rwxrwx---, 770", "rwxr-x-w-, 752", "r-x------, 500"})
+    void posixMode(String permissions, String octal, @TempDir Path temp) throws Exception {
+        if (!Files.getFileStore(temp).supportsFileAttributeView("posix")) {
+            return;
+        }
+        Path directory = Files.createDirectory(temp.resolve("d"));
+        Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString(permissions));
+        assertEquals(Integer.parseInt(octal, 8), NativeLibraryLoader.posixMode(directory));
+        Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString("rwx------"));
+    }
+
     // --- Real loading of the built jar.
 
     /**
