@@ -372,6 +372,11 @@ final class NativeLibraryLoader {
                 throw new IOException("the copy of " + entry.resource() + " does not match the jar's index");
             }
             readOnly(temporary);
+            if (!posix(directory)) {
+                // Windows will not replace a read-only file, and ours are made read-only: a wrong
+                // one would stay, and every run fall back to a temporary copy left behind.
+                writable(target);
+            }
             try {
                 Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE);
                 moved = true;
@@ -495,11 +500,54 @@ final class NativeLibraryLoader {
         UserPrincipal owner = Files.getOwner(path, LinkOption.NOFOLLOW_LINKS);
         UserPrincipal user = FileSystems.getDefault().getUserPrincipalLookupService()
                 .lookupPrincipalByName(System.getProperty("user.name"));
-        return owner.equals(user);
+        if (owner.equals(user) || posix(path)) {
+            return owner.equals(user);
+        }
+        // Windows gives an elevated administrator's new files to the Administrators group, not
+        // to user.name: a file owned as this process's own new files are is as much the user's.
+        // Only a process that may set that owner (an elevated one) can make such a file, and it
+        // could write anywhere anyway.
+        return owner.equals(ownerOfNewFiles(Files.isDirectory(path, LinkOption.NOFOLLOW_LINKS) ? path : path.getParent()));
+    }
+
+    /** What {@link #ownerOfNewFiles} found: the same for every directory of this process. */
+    private static volatile UserPrincipal newFileOwner;
+
+    /**
+     * The owner this process gives a file it creates (found once, with a file created and deleted
+     * in {@code directory}); null if it cannot create one there.
+     */
+    private static UserPrincipal ownerOfNewFiles(Path directory) {
+        if (newFileOwner != null || directory == null) {
+            return newFileOwner;
+        }
+        Path probe = null;
+        try {
+            probe = Files.createTempFile(directory, ".wpapsk-owner-", ".tmp");
+            newFileOwner = Files.getOwner(probe, LinkOption.NOFOLLOW_LINKS);
+            return newFileOwner;
+        } catch (IOException e) {
+            return null;
+        } finally {
+            deleteQuietly(probe, null);
+        }
     }
 
     private static boolean posix(Path path) {
         return Files.getFileAttributeView(path, PosixFileAttributeView.class, LinkOption.NOFOLLOW_LINKS) != null;
+    }
+
+    /** Clears the DOS read-only attribute of {@code file} (not of a link's target) if it is there. */
+    private static void writable(Path file) {
+        DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
+        if (dos == null || !Files.exists(file, LinkOption.NOFOLLOW_LINKS)) {
+            return;
+        }
+        try {
+            dos.setReadOnly(false);
+        } catch (IOException e) {
+            // The move below then fails and says why.
+        }
     }
 
     private static void readOnly(Path file) throws IOException {
