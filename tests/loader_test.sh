@@ -162,6 +162,28 @@ XDG_CACHE_HOME=$(fresh bare) "$java" --enable-native-access=ALL-UNNAMED -cp "$wo
 ! keyed && grep -q 'this jar carries: no libraries' "$work/err" && grep -q 'java.library.path' "$work/err" &&
     ok no_library_anywhere_error || fail no_library_anywhere_error "$(head -n 3 "$work/err")"
 
+# Copies of the index on the class path, each case in a fresh JVM: the same
+# bytes twice load; a differing copy (a directory, or a jar behind a jar with a
+# Class-Path attribute, which sends the loader through the class loader) is the error.
+mkdir -p "$work/other/com/tavix/pelmot/wpapsk/native"
+unzip -p "$jar" com/tavix/pelmot/wpapsk/native/index.properties >"$work/other/com/tavix/pelmot/wpapsk/native/index.properties"
+cp "$jar" "$work/twin.jar"
+XDG_CACHE_HOME=$probe "$java" --enable-native-access=ALL-UNNAMED -cp "$jar:$work/other:$work/twin.jar" "$main" IEEE password \
+    >"$work/out" 2>"$work/err"
+keyed && ok same_copies_on_class_path_load || fail same_copies_on_class_path_load "$(head -n 3 "$work/err")"
+printf '# another build\n' >>"$work/other/com/tavix/pelmot/wpapsk/native/index.properties"
+mkdir -p "$work/path/META-INF"
+printf 'Manifest-Version: 1.0\r\nClass-Path: other/\r\n\r\n' >"$work/path/META-INF/MANIFEST.MF"
+(cd "$work/path" && zip -q -r ../path.jar META-INF)
+for cp in "$jar:$work/other" "$work/other:$jar" "$jar:$work/path.jar"; do
+    XDG_CACHE_HOME=$probe "$java" --enable-native-access=ALL-UNNAMED -cp "$cp" "$main" IEEE password >"$work/out" 2>"$work/err"
+    if ! keyed && grep -q 'two different copies of com/tavix/pelmot/wpapsk/native/index.properties' "$work/err"; then
+        ok "different_copies_are_an_error ($cp)"
+    else
+        fail "different_copies_are_an_error ($cp)" "$(head -n 3 "$work/err")"
+    fi
+done
+
 # JDK 24 and later, native access denied: the clear error, class path and module path.
 if "$java" --illegal-native-access=deny -version >/dev/null 2>&1; then
     for via in class_path module_path; do

@@ -29,7 +29,6 @@ import java.util.EnumSet;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
-import java.util.Properties;
 import java.util.Set;
 import java.util.TreeMap;
 
@@ -373,6 +372,11 @@ final class NativeLibraryLoader {
                 throw new IOException("the copy of " + entry.resource() + " does not match the jar's index");
             }
             readOnly(temporary);
+            if (!posix(directory)) {
+                // Windows will not replace a read-only file, and ours are made read-only: a wrong
+                // one would stay, and every run fall back to a temporary copy left behind.
+                writable(target);
+            }
             try {
                 Files.move(temporary, target, StandardCopyOption.ATOMIC_MOVE);
                 moved = true;
@@ -431,13 +435,36 @@ final class NativeLibraryLoader {
             throw new IOException("not used: owned by another user");
         }
         if (posix(directory)) {
-            Set<PosixFilePermission> permissions = Files.readAttributes(directory, PosixFileAttributes.class,
-                    LinkOption.NOFOLLOW_LINKS).permissions();
-            if (permissions.contains(PosixFilePermission.GROUP_WRITE) || permissions.contains(PosixFilePermission.OTHERS_WRITE)) {
-                throw new IOException("not used: writable by group or others ("
-                        + PosixFilePermissions.toString(permissions) + ")");
+            int mode = posixMode(directory);
+            if ((mode & 022) != 0) {
+                throw new IOException("not used: writable by group or others (mode " + Integer.toOctalString(mode) + ")");
             }
         }
+    }
+
+    /**
+     * The permission bits (07777) of a file on a POSIX file system, not following a symbolic link:
+     * the "unix" view's plain number where there is one. {@link PosixFileAttributes#permissions()}
+     * builds an {@link EnumSet}, whose first use in a fresh JDK 25 sets up reflection through
+     * method handles: over ten milliseconds.
+     */
+    static int posixMode(Path path) throws IOException {
+        try {
+            return ((Integer) Files.getAttribute(path, "unix:mode", LinkOption.NOFOLLOW_LINKS)) & 07777;
+        } catch (UnsupportedOperationException e) {
+            return permissionBits(Files.readAttributes(path, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS).permissions());
+        } catch (IllegalArgumentException e) {
+            return permissionBits(Files.readAttributes(path, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS).permissions());
+        }
+    }
+
+    /** The rwxrwxrwx bits of a set of permissions: OWNER_READ is 0400, down to OTHERS_EXECUTE 01. */
+    private static int permissionBits(Set<PosixFilePermission> permissions) {
+        int bits = 0;
+        for (PosixFilePermission permission : permissions) {
+            bits |= 0400 >> permission.ordinal();
+        }
+        return bits;
     }
 
     /** True if {@code file} is a regular file of the user's with the entry's size and SHA-256. */
@@ -473,11 +500,54 @@ final class NativeLibraryLoader {
         UserPrincipal owner = Files.getOwner(path, LinkOption.NOFOLLOW_LINKS);
         UserPrincipal user = FileSystems.getDefault().getUserPrincipalLookupService()
                 .lookupPrincipalByName(System.getProperty("user.name"));
-        return owner.equals(user);
+        if (owner.equals(user) || posix(path)) {
+            return owner.equals(user);
+        }
+        // Windows gives an elevated administrator's new files to the Administrators group, not
+        // to user.name: a file owned as this process's own new files are is as much the user's.
+        // Only a process that may set that owner (an elevated one) can make such a file, and it
+        // could write anywhere anyway.
+        return owner.equals(ownerOfNewFiles(Files.isDirectory(path, LinkOption.NOFOLLOW_LINKS) ? path : path.getParent()));
+    }
+
+    /** What {@link #ownerOfNewFiles} found: the same for every directory of this process. */
+    private static volatile UserPrincipal newFileOwner;
+
+    /**
+     * The owner this process gives a file it creates (found once, with a file created and deleted
+     * in {@code directory}); null if it cannot create one there.
+     */
+    private static UserPrincipal ownerOfNewFiles(Path directory) {
+        if (newFileOwner != null || directory == null) {
+            return newFileOwner;
+        }
+        Path probe = null;
+        try {
+            probe = Files.createTempFile(directory, ".wpapsk-owner-", ".tmp");
+            newFileOwner = Files.getOwner(probe, LinkOption.NOFOLLOW_LINKS);
+            return newFileOwner;
+        } catch (IOException e) {
+            return null;
+        } finally {
+            deleteQuietly(probe, null);
+        }
     }
 
     private static boolean posix(Path path) {
         return Files.getFileAttributeView(path, PosixFileAttributeView.class, LinkOption.NOFOLLOW_LINKS) != null;
+    }
+
+    /** Clears the DOS read-only attribute of {@code file} (not of a link's target) if it is there. */
+    private static void writable(Path file) {
+        DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
+        if (dos == null || !Files.exists(file, LinkOption.NOFOLLOW_LINKS)) {
+            return;
+        }
+        try {
+            dos.setReadOnly(false);
+        } catch (IOException e) {
+            // The move below then fails and says why.
+        }
     }
 
     private static void readOnly(Path file) throws IOException {
@@ -493,29 +563,59 @@ final class NativeLibraryLoader {
 
     /** Reads the index; a jar without one carries no libraries. */
     static Index readIndex(ClassLoader loader) throws IOException {
-        Map<String, Entry> entries = new TreeMap<String, Entry>();
         byte[] bytes;
         try {
             bytes = readResource(loader, INDEX);
         } catch (java.io.FileNotFoundException e) {
-            return new Index("", entries);
+            return new Index("", Collections.<String, Entry>emptyMap());
         }
-        Properties properties = new Properties();
-        properties.load(new java.io.ByteArrayInputStream(bytes));
-        String version = properties.getProperty("version");
-        if (version == null || !plain(version, ".+_-")) {
-            throw new IOException(INDEX + ": no valid version");
-        }
-        for (String key : properties.stringPropertyNames()) {
-            if (key.equals("version")) {
+        return parseIndex(bytes);
+    }
+
+    /**
+     * The index from its bytes: ASCII lines of {@code name=value}, blank lines and {@code #}
+     * comments, as the build writes them; {@code version=<v>}, then {@code <key>=<file> <size>
+     * <sha256>}. Anything else (a backslash escape, a name given twice, a bad field) is an
+     * {@link IOException}. Read by hand: {@code java.util.Properties} costs a fresh JVM a
+     * millisecond or two.
+     */
+    static Index parseIndex(byte[] bytes) throws IOException {
+        Map<String, Entry> entries = new TreeMap<String, Entry>();
+        String version = null;
+        int start = 0;
+        while (start < bytes.length) {
+            int end = start;
+            while (end < bytes.length && bytes[end] != '\n') {
+                end++;
+            }
+            String line = new String(bytes, start, end - start, "ISO-8859-1").trim();
+            start = end + 1;
+            if (line.isEmpty() || line.charAt(0) == '#') {
                 continue;
             }
-            String[] fields = fields(properties.getProperty(key));
+            int equals = line.indexOf('=');
+            if (equals < 0 || line.indexOf('\\') >= 0) {
+                throw new IOException(INDEX + ": bad line '" + line + "'");
+            }
+            String key = line.substring(0, equals).trim();
+            String value = line.substring(equals + 1).trim();
+            if (key.equals("version")) {
+                if (version != null || !plain(value, ".+_-")) {
+                    throw new IOException(INDEX + ": no valid version");
+                }
+                version = value;
+                continue;
+            }
+            String[] fields = fields(value);
             if (fields.length != 3 || fields[2].length() != 64 || !hexDigits(fields[2]) || !digits(fields[1])
-                    || fields[1].length() > 12 || !plain(fields[0], "._-") || !plain(key, "_-") || key.indexOf('-') < 1) {
+                    || fields[1].length() > 12 || !plain(fields[0], "._-") || !plain(key, "_-") || key.indexOf('-') < 1
+                    || entries.containsKey(key)) {
                 throw new IOException(INDEX + ": bad line for '" + key + "'");
             }
             entries.put(key, new Entry(key, fields[0], Long.parseLong(fields[1]), fields[2]));
+        }
+        if (version == null) {
+            throw new IOException(INDEX + ": no valid version");
         }
         return new Index(version, Collections.unmodifiableMap(entries));
     }
@@ -562,37 +662,121 @@ final class NativeLibraryLoader {
     }
 
     /**
-     * The bytes of a resource, read with URL caching off (no shared, cached jar file). Every copy
-     * of it on the class path must hold the same bytes.
+     * The bytes of a resource, read with URL caching off (no shared, cached jar file): straight
+     * from the directories and jars of {@code java.class.path} when the JDK's application class
+     * loader would search nothing else, else through the class loader. Every copy of it on the
+     * class path must hold the same bytes.
      */
     static byte[] readResource(ClassLoader loader, String name) throws IOException {
         ClassLoader from = loader == null ? ClassLoader.getSystemClassLoader() : loader;
-        List<URL> urls = Collections.list(from.getResources(name));
-        if (urls.isEmpty()) {
+        List<byte[]> copies = plainClassPath(from) ? readFromClassPath(System.getProperty("java.class.path"), name) : null;
+        String where = "java.class.path=" + System.getProperty("java.class.path");
+        if (copies == null || copies.isEmpty()) {
+            // Not found there (or not searchable there): the class loader knows where else to look.
+            List<URL> urls = Collections.list(from.getResources(name));
+            copies = new ArrayList<byte[]>();
+            for (URL url : urls) {
+                copies.add(read(url));
+            }
+            where = urls.toString();
+        }
+        if (copies.isEmpty()) {
             throw new java.io.FileNotFoundException("resource " + name + " not found");
         }
-        byte[] first = null;
-        for (URL url : urls) {
-            byte[] bytes = read(url);
-            if (first == null) {
-                first = bytes;
-            } else if (!java.util.Arrays.equals(first, bytes)) {
-                throw new IOException("two different copies of " + name + " on the class path: " + urls);
+        byte[] first = copies.get(0);
+        for (int i = 1; i < copies.size(); i++) {
+            if (!java.util.Arrays.equals(first, copies.get(i))) {
+                throw new IOException("two different copies of " + name + " on the class path: " + where);
             }
         }
         return first;
     }
 
+    /**
+     * True for the JDK's own application class loader with nothing but {@code java.class.path}
+     * to search beyond the runtime image: no module path, patched or upgraded modules, or
+     * appended boot class path. Asking such a loader for every copy of a resource would first
+     * search each of the runtime image's modules, which costs a fresh JVM several milliseconds
+     * (more on newer JDKs); its class path can be searched directly instead.
+     */
+    private static boolean plainClassPath(ClassLoader loader) {
+        return loader == ClassLoader.getSystemClassLoader()
+                && loader.getClass().getName().equals("jdk.internal.loader.ClassLoaders$AppClassLoader")
+                && System.getProperty("jdk.module.path") == null && System.getProperty("jdk.module.upgrade.path") == null
+                && System.getProperty("jdk.module.patch.0") == null && System.getProperty("jdk.boot.class.path.append") == null
+                && System.getProperty("java.class.path") != null;
+    }
+
+    /**
+     * Every copy of resource {@code name} in the directories and jars of {@code classPath} (as
+     * {@code java.class.path} gives it: an empty element is the current directory, an entry that
+     * is missing or no jar is skipped), in class path order; or null if a jar would make the JDK
+     * search more than the jar itself (a {@code Class-Path} or {@code Multi-Release} manifest
+     * attribute, a jar index) or a copy is no plain file, where the caller asks the class loader.
+     */
+    static List<byte[]> readFromClassPath(String classPath, String name) throws IOException {
+        List<byte[]> copies = new ArrayList<byte[]>();
+        int start = 0;
+        while (start <= classPath.length()) {
+            int end = classPath.indexOf(java.io.File.pathSeparatorChar, start);
+            if (end < 0) {
+                end = classPath.length();
+            }
+            java.io.File element = new java.io.File(start == end ? "." : classPath.substring(start, end));
+            start = end + 1;
+            if (element.isDirectory()) {
+                java.io.File file = new java.io.File(element, name.replace('/', java.io.File.separatorChar));
+                if (file.isFile()) {
+                    copies.add(readFully(new java.io.FileInputStream(file)));
+                } else if (file.exists()) {
+                    return null;
+                }
+                continue;
+            }
+            java.util.jar.JarFile jar;
+            try {
+                jar = new java.util.jar.JarFile(element, false);
+            } catch (IOException e) {
+                continue;
+            }
+            try {
+                java.util.jar.Manifest manifest = jar.getManifest();
+                java.util.jar.Attributes attributes = manifest == null ? null : manifest.getMainAttributes();
+                if (attributes != null && (attributes.getValue("Class-Path") != null || attributes.getValue("Multi-Release") != null)
+                        || jar.getEntry("META-INF/INDEX.LIST") != null) {
+                    return null;
+                }
+                java.util.zip.ZipEntry entry = jar.getEntry(name);
+                if (entry != null) {
+                    if (entry.isDirectory()) {
+                        return null;
+                    }
+                    copies.add(readFully(jar.getInputStream(entry)));
+                }
+            } finally {
+                jar.close();
+            }
+        }
+        return copies;
+    }
+
     private static byte[] read(URL url) throws IOException {
         URLConnection connection = url.openConnection();
         connection.setUseCaches(false);
-        try (InputStream in = connection.getInputStream()) {
+        return readFully(connection.getInputStream());
+    }
+
+    /** Reads {@code in} to its end and closes it. */
+    private static byte[] readFully(InputStream in) throws IOException {
+        try {
             ByteArrayOutputStream out = new ByteArrayOutputStream();
             byte[] buffer = new byte[16384];
             for (int n; (n = in.read(buffer)) > 0; ) {
                 out.write(buffer, 0, n);
             }
             return out.toByteArray();
+        } finally {
+            in.close();
         }
     }
 

@@ -254,6 +254,100 @@ class NativeLibraryLoaderTest {
         }
     }
 
+    /**
+     * The class path searched without the class loader: directories and jars in order, missing
+     * entries skipped; a jar that would make the JDK look elsewhere (Class-Path, Multi-Release, a
+     * jar index) hands the search back to the class loader (null).
+     */
+    @ParameterizedTest(name = "{0} -> {1}")
+    @CsvSource({
+        "dir1:dir2,           1 2",
+        "dir1:missing:plain,  1 3",
+        "plain:dir1:plain,    3 1 3",
+        "empty:dir2,          2",
+        "notajar:dir1,        1",
+        "dir1:classpath,      null",
+        "multirelease:dir1,   null",
+        "jarindex,            null",
+    })
+    void classPathCopies(String path, String expected, @TempDir Path temp) throws Exception {
+        String name = NativeLibraryLoader.RESOURCE_FOLDER + "x";
+        for (int i = 1; i <= 2; i++) {
+            Path file = temp.resolve("dir" + i).resolve(name);
+            Files.createDirectories(file.getParent());
+            Files.write(file, new byte[] {(byte) i});
+        }
+        Files.createDirectories(temp.resolve("empty"));
+        Files.write(temp.resolve("notajar"), new byte[] {'n', 'o'});
+        writeJar(temp.resolve("plain"), null, name, new byte[] {3});
+        writeJar(temp.resolve("classpath"), "Class-Path: dir2/\r\n", name, new byte[] {4});
+        writeJar(temp.resolve("multirelease"), "Multi-Release: true\r\n", name, new byte[] {5});
+        writeJar(temp.resolve("jarindex"), null, "META-INF/INDEX.LIST", new byte[] {6});
+        StringBuilder classPath = new StringBuilder();
+        for (String element : path.split(":")) {
+            classPath.append(classPath.length() == 0 ? "" : java.io.File.pathSeparator).append(temp.resolve(element));
+        }
+        List<byte[]> copies = NativeLibraryLoader.readFromClassPath(classPath.toString(), name);
+        String found = copies == null ? "null"
+                : copies.stream().map(b -> b.length == 1 ? String.valueOf(b[0]) : "?").collect(Collectors.joining(" "));
+        assertEquals(expected, found);
+    }
+
+    private static void writeJar(Path jar, String attributes, String name, byte[] bytes) throws IOException {
+        try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(jar))) {
+            out.putNextEntry(new ZipEntry("META-INF/MANIFEST.MF"));
+            out.write(("Manifest-Version: 1.0\r\n" + (attributes == null ? "" : attributes) + "\r\n").getBytes("UTF-8"));
+            out.putNextEntry(new ZipEntry(name));
+            out.write(bytes);
+        }
+    }
+
+    /** The index as the build writes it, and the lines it must refuse. */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "\\n# comment\\nversion=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM\\n| 1.0.0 linux-x86_64=libwpapsk.so 30536",
+        "version=2.1-rc1\\r\\n\\r\\nwindows-x86 = wpapsk.dll  1  SUM\\r\\n| 2.1-rc1 windows-x86=wpapsk.dll 1",
+        "version=1.0.0\\n| 1.0.0",
+        "linux-x86_64=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nversion=1.0.1\\n| error",
+        "version=1 0\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM\\nlinux-x86_64=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536\\n| error",
+        "version=1.0.0\\nlinux-x86_64=../libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so -1 SUM\\n| error",
+        "version=1.0.0\\nlinux\\u002dx86_64=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\njust a line\\n| error",
+    })
+    void parseIndex(String text, String expected) throws Exception {
+        String sum = "8f12b901d8e05deaaf1847752c54f7d625ee4c688816f63a7505a3532502ef56";
+        byte[] bytes = text.replace("\\n", "\n").replace("\\r", "\r").replace("SUM", sum).getBytes("ISO-8859-1");
+        if (expected.equals("error")) {
+            assertThrows(IOException.class, () -> NativeLibraryLoader.parseIndex(bytes));
+            return;
+        }
+        NativeLibraryLoader.Index index = NativeLibraryLoader.parseIndex(bytes);
+        StringBuilder found = new StringBuilder(index.version);
+        for (NativeLibraryLoader.Entry entry : index.entries.values()) {
+            assertEquals(sum, entry.sha256);
+            found.append(' ').append(entry.key).append('=').append(entry.file).append(' ').append(entry.size);
+        }
+        assertEquals(expected, found.toString());
+    }
+
+    /** The permission bits the cache directory check reads, against what was set. */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"rwx------, 700", "rwxrwx---, 770", "rwxr-x-w-, 752", "r-x------, 500"})
+    void posixMode(String permissions, String octal, @TempDir Path temp) throws Exception {
+        if (!Files.getFileStore(temp).supportsFileAttributeView("posix")) {
+            return;
+        }
+        Path directory = Files.createDirectory(temp.resolve("d"));
+        Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString(permissions));
+        assertEquals(Integer.parseInt(octal, 8), NativeLibraryLoader.posixMode(directory));
+        Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString("rwx------"));
+    }
+
     // --- Real loading of the built jar.
 
     /**
