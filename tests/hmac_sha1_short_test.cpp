@@ -54,6 +54,25 @@ void scribble(std::mt19937& random, std::uint8_t out[kSha1DigestSize]) {
     for (std::size_t i = 0; i < kSha1DigestSize; ++i) out[i] = static_cast<std::uint8_t>(random());
 }
 
+// Runs the record path, then `other` (which writes `out`), each over the same
+// leftovers drawn from a copy of `leftovers`, and expects both to leave the
+// same bytes.
+template <typename Other>
+void expectSameAsRecord(const std::mt19937& leftovers, const std::uint8_t* key, std::uint32_t keyLength,
+                        const std::uint8_t* data, std::uint32_t dataLength, Other other) {
+    std::uint8_t out[kSha1DigestSize];
+    std::mt19937 same = leftovers;
+    scribble(same, out);
+    recordHmac(key, keyLength, data, dataLength, out);
+    const Observed record = observe(out);
+
+    same = leftovers;
+    scribble(same, out);
+    other(out);
+    expectSame(observe(out), record,
+               "key " + std::to_string(keyLength) + " bytes, message " + std::to_string(dataLength) + " bytes");
+}
+
 class ShortHmac : public testing::Test {
 protected:
     void SetUp() override {
@@ -81,21 +100,9 @@ TEST_F(ShortHmac, LeavesWhatTheRecordPathLeavesForEveryKeyAndMessageLength) {
             for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
             const std::mt19937 leftovers = random;
             random.discard(500);
-
-            std::uint8_t out[kSha1DigestSize];
-            std::mt19937 same = leftovers;
-            scribble(same, out);
-            recordHmac(key, keyLength, data, dataLength, out);
-            const Observed record = observe(out);
-
-            same = leftovers;
-            scribble(same, out);
-            hmacSha1ShortShaExtensions(key, keyLength, data, dataLength, out);
-            const Observed fused = observe(out);
-
-            const std::string where =
-                "key " + std::to_string(keyLength) + " bytes, message " + std::to_string(dataLength) + " bytes";
-            expectSame(fused, record, where);
+            expectSameAsRecord(leftovers, key, keyLength, data, dataLength, [&](std::uint8_t* out) {
+                hmacSha1ShortShaExtensions(key, keyLength, data, dataLength, out);
+            });
             if (::testing::Test::HasFailure()) return;  // one case's report is enough
         }
     }
@@ -113,17 +120,9 @@ TEST_F(ShortHmac, MatrixHmacSha1TakesItWhereItApplies) {
     for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
     for (std::uint32_t keyLength : keyLengths) {
         for (std::uint32_t dataLength : dataLengths) {
-            std::uint8_t out[kSha1DigestSize];
-            const std::mt19937 leftovers = random;
-            std::mt19937 same = leftovers;
-            scribble(same, out);
-            recordHmac(key, keyLength, data, dataLength, out);
-            const Observed record = observe(out);
-            same = leftovers;
-            scribble(same, out);
-            EXPECT_EQ(matrixHmacSha1(key, static_cast<std::int32_t>(keyLength), data, dataLength, out), 20);
-            expectSame(observe(out), record,
-                       "key " + std::to_string(keyLength) + " bytes, message " + std::to_string(dataLength) + " bytes");
+            expectSameAsRecord(random, key, keyLength, data, dataLength, [&](std::uint8_t* out) {
+                EXPECT_EQ(matrixHmacSha1(key, static_cast<std::int32_t>(keyLength), data, dataLength, out), 20);
+            });
             random.discard(500);
         }
     }
