@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /**
  * Prints, in milliseconds, how long initialising {@code WpaToPskConverter} takes in this fresh
  * JVM: loading the class from the class path and its static initialiser, the native library's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Native benchmarks, each beside the same work done by OpenSSL's libcrypto in
 // the same run: one compression against SHA-1 of long messages, one key
 // against PKCS5_PBKDF2_HMAC_SHA1. Run with OPENSSL_ia32cap set to hold OpenSSL

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DJAR=<file> -DREQUIRED=<key>;... -DWORK=<dir> -P CheckJarNatives.cmake
 #
 # Fails unless the jar's index lists every REQUIRED platform and each library

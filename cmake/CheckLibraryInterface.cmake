@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DLIBRARY=<file> -DOBJDUMP=<objdump> -DEXPORT=<name> -DALLOWED_IMPORTS=<a;b> -P CheckLibraryInterface.cmake
 #
 # Fails unless the library exports exactly EXPORT (undecorated) and needs no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DLIBRARY=<file> -DOBJDUMP=<objdump for it> -DMUSL_LIBC=<musl's libc.so> -DMUSL_OBJDUMP=<objdump for that>
 #       -P CheckMuslSymbols.cmake
 #

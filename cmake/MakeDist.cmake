@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DVERSION=<v> -DDIST=<dir> -DREADME=<file> -DPOM=<file> -DJARS=<dir>
 #       -DLIBRARIES=<key>=<file name>=<path>;... -DSOURCE_DATE_EPOCH=<s> -P MakeDist.cmake
 #

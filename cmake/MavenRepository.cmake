@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DREPOSITORY=<dir> -DPOM=<file> -DVERSION=<v> -DJAR=<file> [-DSOURCES=<file>] [-DJAVADOC=<file>] -P MavenRepository.cmake
 #
 # Puts com.tavix.pelmot:wpapsk:VERSION into REPOSITORY in Maven's repository

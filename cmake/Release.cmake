@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The release bundle (configure preset "release"): builds the library of each
 # platform in java/platforms.txt with that line's preset, its toolchain and
 # flags, as the tests do (in build/release/<preset>, without the tests); then

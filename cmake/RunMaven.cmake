@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -P RunMaven.cmake -- <mvn> <arguments>...
 #
 # Runs Maven and shows its output only when it fails: even with -q -B, Maven

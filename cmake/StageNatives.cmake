@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DSTAGE=<dir> -DVERSION=<v> -DLIBRARIES=<key>=<file name>=<path>;... -P StageNatives.cmake
 #
 # Lays out STAGE as the jar holds the native libraries:

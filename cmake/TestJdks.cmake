@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The JDKs that the Java tests run in, when no one names them.
 #
 # wpapsk_installed_test_javas(<variable>)

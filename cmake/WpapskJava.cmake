@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The jar's side of the build: the platform table (java/platforms.txt), Maven,
 # and the steps that put native libraries into the jar.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Build settings shared by the project's own targets.
 
 # wpapsk_project_options(<target>)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # 64-bit Arm Linux on an x86-64 Debian host: Debian's cross compiler
 # (g++-aarch64-linux-gnu) against the arm64 libraries of the multiarch tree
 # (libssl-dev:arm64 for the oracle tests). Test programs run under qemu-user.

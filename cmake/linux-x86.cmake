@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # 32-bit x86 Linux on an x86-64 Debian host: gcc -m32 (gcc-multilib) against
 # the i386 libraries of the multiarch tree. The binaries run natively.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What both MinGW-w64 toolchain files share; they set WPAPSK_MINGW_TRIPLE
 # (i686-w64-mingw32, x86_64-w64-mingw32) and CMAKE_SYSTEM_PROCESSOR first.
 # The posix thread model gives GoogleTest its std::mutex; every program and the

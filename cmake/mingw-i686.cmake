@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 32-bit Windows (x86) with Debian's g++-mingw-w64-i686; test
 # programs run under Wine.
 set(CMAKE_SYSTEM_PROCESSOR x86)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 64-bit Windows (x64) with Debian's g++-mingw-w64-x86-64: the
 # DLL that a current JDK on Windows loads (JDK 24 has no 32-bit Windows port).
 # Test programs run under 64-bit Wine (a WINEARCH=win64 prefix; see the

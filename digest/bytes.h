@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Big-endian loads and stores and the 32-bit rotation, written once for the
 // digests and the key derivation. Byte by byte, so alignment and host byte
 // order never matter; compilers turn each into a single load or store.

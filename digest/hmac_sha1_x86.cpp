@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one-shot HMAC-SHA1 of a short message with the SHA extensions, its four
 // compressions run with the state in vector registers from the first to the
 // last. Through the record every compression stores its state, and the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SHA-1 (FIPS 180-1) and HMAC-SHA1 (RFC 2104) over caller-owned records.
 //
 // Nothing here allocates, locks or keeps per-thread data. Every compression

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SHA-1 compressions behind `sha1Compress`, and the choice between them.
 // Internal to digest/ and its tests.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SHA-1 compression with the x86 SHA extensions, and the CPUID test for them.
 // Compiled for every x86 target; only this file and hmac_sha1_x86.cpp carry
 // the instruction-set attributes, so the rest of the library runs on any x86.

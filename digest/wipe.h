@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Clearing key material out of buffers that are about to go out of scope.
 #ifndef WPAPSK_DIGEST_WIPE_H
 #define WPAPSK_DIGEST_WIPE_H

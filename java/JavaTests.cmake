@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Java tests: JUnit 5 (from Maven Central through pom.xml; the console
 # launcher is copied beside the test classes) in each real JVM of
 # WPAPSK_TEST_JAVAS with -Xcheck:jni, which must print no warning. The class

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "jni/derivation_lock.h"
 
 #if defined(_WIN32)

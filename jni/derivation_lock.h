@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one process-wide lock that keeps overlapping derivations apart: the
 // derivation's working storage is shared by the whole process.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The native method of com.tavix.pelmot.internal.win32.WpaToPskConverter. It
 // only converts between Java strings and bytes; the derivation is psk/.
 #include <com_tavix_pelmot_internal_win32_WpaToPskConverter.h>

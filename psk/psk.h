@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WPA pass-phrase to pre-shared key (IEEE 802.11i): PBKDF2 with HMAC-SHA1,
 // 4096 iterations, the pass-phrase as password and the SSID as salt.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compiled into every test program whose cases CTest runs once per
 // compression: asserts that this run really uses the compression CTest says it
 // does (WPAPSK_EXPECT_COMPRESSION), so a run registered as portable cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Windows DLL as the loader and a user see it: it loads (its DllMain
 // returns TRUE), survives threads coming and going and unloads; its version
 // resource carries the project's version.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """The front end with a pass-phrase typed at a pseudo-terminal, as a person runs it.
 
     tests/front_end_pty.py <wpa-psk wrapper> <directory with wpapsk.jar and the library> <java>

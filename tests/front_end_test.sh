@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The command-line front end as people run it: ./wpa-psk (and java -jar where
 # the wrapper's help is the point), one row per case.
 #   tests/front_end_test.sh <directory with wpapsk.jar and the library> <java>

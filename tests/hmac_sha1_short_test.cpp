@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one-shot HMAC that keeps its state in registers (SHA extensions) against
 // the record path it stands in for: the same result and the same bytes left in
 // `hmacScratchContext` and `sha1Schedule`, for every key and message length it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exported native method, loaded from the built library by its exact
 // name and driven through the tests' own JNIEnv.
 #include <gtest/gtest.h>

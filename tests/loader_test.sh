@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The jar's own loading as users meet it, each case in a fresh JVM:
 #   tests/loader_test.sh <wpapsk jar> <java> <work directory> <directory holding the bare library>
 # Cache fixtures (a planted symlink, wrong bytes, a group-writable or read-only

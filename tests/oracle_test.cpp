@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Generated inputs checked against OpenSSL's libcrypto, an independent
 // implementation of the same standards.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a call costs its host process besides time: no heap allocation on any
 // path (counted by malloc and friends interposed in this program, which the
 // loaded library resolves to as well), and a bounded, measured stack.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The compressions behind sha1Compress: the same state and the same W0..W79
 // in sha1Schedule after every block, and the choice between them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DWORK=<empty directory> -P tests/test_jdks_test.cmake
 # JDK discovery (cmake/TestJdks.cmake) over made-up /usr/lib/jvm trees: a plain
 # Debian 12 machine, this machine's kind (plus Temurin 25), JDKs of other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * Machine-dependent JNI definitions for Windows, 32-bit (x86) and 64-bit
  * (x64), for building the DLL with MinGW on a JDK that ships no Windows

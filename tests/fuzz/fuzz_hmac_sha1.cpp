@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HMAC-SHA1 with keys of 0 to 200 bytes (the long-key path included), one-shot
 // and streamed in two pieces, against OpenSSL.
 #include <openssl/hmac.h>

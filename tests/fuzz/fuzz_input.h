@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a fuzzer's bytes as a sequence of small decisions, then raw bytes.
 // Running out of input yields zeros and empty strings, never an error.
 #ifndef WPAPSK_TESTS_FUZZ_INPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // pbkdf2Block with small iteration counts (-3 to 64), any block number,
 // passwords of 0 to 64 bytes and salts of 0 to 32 bytes, against RFC 2898's
 // F(P, S, c, i) built from OpenSSL's HMAC-SHA1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // passphraseToPsk over arbitrary byte strings of 0 to 100 bytes each: OpenSSL's
 // PBKDF2 and the two trace lines where accepted; the one exact message and an
 // untouched result area where refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SHA-1 streamed in arbitrary pieces (empty ones included) against OpenSSL.
 #include <openssl/evp.h>
 

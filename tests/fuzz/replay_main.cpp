@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a fuzz target over every file of the corpus directories given, without
 // a fuzzing engine. Exits non-zero (the target aborts) on the first mismatch.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* Loads the x86-64 Linux library through musl's dynamic loader (this program
  * is built with musl-gcc) and calls its export with a JNIEnv of its own, as
  * an Alpine JVM would: a key, a refusal's message on stdout, a null argument.

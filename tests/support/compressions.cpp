@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "compressions.h"
 
 std::vector<Sha1Compression> availableCompressions() {

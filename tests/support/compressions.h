@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs test code once through each SHA-1 compression this processor has.
 #ifndef WPAPSK_TESTS_COMPRESSIONS_H
 #define WPAPSK_TESTS_COMPRESSIONS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's own texts on standard output, as tests expect them.
 #ifndef WPAPSK_TESTS_EXPECTED_OUTPUT_H
 #define WPAPSK_TESTS_EXPECTED_OUTPUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A JNIEnv of the tests' own: it serves GetStringUTFChars, NewStringUTF and
 // ReleaseStringUTFChars, logs every call in order and records every misuse
 // (a release of bytes it never handed out, a second release, a string never

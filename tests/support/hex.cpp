@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "hex.h"
 
 std::string toHex(const std::uint8_t* bytes, std::size_t length) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hex text for test expectations and failure messages.
 #ifndef WPAPSK_TESTS_HEX_H
 #define WPAPSK_TESTS_HEX_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "native_library.h"
 
 #if defined(_WIN32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finds the native method in the built library the way a VM does: load the
 // module, look the export up by its exact JNI name.
 #ifndef WPAPSK_TESTS_NATIVE_LIBRARY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Captures what the process writes to the C library's standard output, byte
 // for byte (no line-end translation on Windows), so tests can compare the
 // library's exact text.

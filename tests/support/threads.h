@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs `count` calls of `body(index)` on as many threads at once and waits for
 // all of them. Plain OS threads, since the MinGW runtime used for Windows has
 // no std::thread.

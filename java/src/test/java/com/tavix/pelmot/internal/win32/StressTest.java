@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.internal.win32;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
