@@ -61,9 +61,9 @@ void matrixSha1Update(Sha1Context* ctx, const std::uint8_t* data, std::uint32_t 
 
 // Compresses the 64 bytes of `ctx->block` into `ctx->state` through
 // `sha1Schedule`. Changes nothing else: the callers keep `fillCount` and the bit
-// count. Uses the processor's SHA extensions where it has them (chosen once, at
-// the first call; WPAPSK_SHA1 set to anything but "auto" in the environment
-// holds it to integer code), with the same result either way.
+// count. Uses the best code the processor allows (chosen once, at the first
+// call: on x86 the SHA extensions, else a vector message schedule; WPAPSK_SHA1
+// in the environment may choose another), with the same result every way.
 void sha1Compress(Sha1Context* ctx);
 
 // Pads, compresses the last block(s) and writes the 20-byte digest to `out`;
