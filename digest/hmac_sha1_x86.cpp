@@ -22,33 +22,12 @@
 #include <cstdint>
 
 #include "digest/bytes.h"
+#include "digest/hmac_sha1_blocks.h"
 #include "digest/sha1_x86_rounds.h"
 
 namespace {
 
 using namespace sha1x86;
-
-constexpr std::uint32_t kInitialState[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-
-// Word i (big-endian, as the compression reads it) of a block that holds
-// `length` bytes of `bytes`, then `marker` (0x80, or 0 for a key block), then
-// zeros. Reads no byte at or beyond `length`.
-inline std::uint32_t paddedWord(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t i,
-                                std::uint32_t marker) {
-    const std::uint32_t start = 4 * i;
-    if (start + 4 <= length) {
-        return loadBe32(bytes + start);
-    }
-    std::uint32_t word = 0;
-    if (start <= length) {
-        for (std::uint32_t j = 0; j < 4; ++j) {
-            const std::uint32_t at = start + j;
-            const std::uint32_t byte = at < length ? bytes[at] : at == length ? marker : 0u;
-            word |= byte << (24 - 8 * j);
-        }
-    }
-    return word;
-}
 
 WPAPSK_SHA_TARGET inline __m128i fourWords(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3) {
     return _mm_set_epi32(static_cast<int>(w0), static_cast<int>(w1), static_cast<int>(w2), static_cast<int>(w3));
@@ -99,8 +78,8 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void hmacSha1ShortShaExtensions(const std::
         innerKey[c] = _mm_xor_si128(k, innerPad);
         outerKey[c] = _mm_xor_si128(k, outerPad);
     }
-    const __m128i initialAbcd = fourWords(kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]);
-    const __m128i initialE = fourWords(kInitialState[4], 0, 0, 0);
+    const __m128i initialAbcd = fourWords(kSha1InitialState[0], kSha1InitialState[1], kSha1InitialState[2], kSha1InitialState[3]);
+    const __m128i initialE = fourWords(kSha1InitialState[4], 0, 0, 0);
     const auto groups = std::make_integer_sequence<int, 20>{};
 
     Lanes inner;

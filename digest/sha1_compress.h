@@ -45,6 +45,14 @@ bool sha1ExtensionsSupported();
 void sha1CompressSsse3(Sha1Context* ctx);
 void sha1CompressAvx2(Sha1Context* ctx);
 
+// `hmacSha1ShortShaExtensions` for processors without the SHA extensions: the
+// same calls, the same bytes left behind, with these compressions. Only
+// where `sha1Ssse3Supported()`, or `sha1Avx2Supported()` for the second.
+void hmacSha1ShortSsse3(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
+                        std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
+void hmacSha1ShortAvx2(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
+                       std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
+
 // True when CPUID reports SSSE3 (leaf 1 ECX bit 9). Runs CPUID each call.
 bool sha1Ssse3Supported();
 
