@@ -12,13 +12,14 @@
 // key block while this one's last block runs.
 //
 // Everything a caller can see afterwards is what the record path leaves:
-// `out`, every byte of `hmacScratchContext` and W0..W79 of the last block in
-// `sha1Schedule` (each compression still writes its words there).
+// `out`, every byte of `hmacScratchContext`, and `sha1Schedule` holding W0..W79
+// of the last block, exactly as through the record. The earlier compressions'
+// words are overwritten before anyone can read them (no other call may run
+// meanwhile), so the compiler is free to drop their stores.
 #include "digest/sha1_compress.h"
 
 #if defined(WPAPSK_SHA1_X86)
 
-#include <atomic>
 #include <cstdint>
 
 #include "digest/bytes.h"
@@ -56,10 +57,6 @@ WPAPSK_SHA_TARGET inline void storeBlock(std::uint8_t* block, const __m128i (&wo
     }
 }
 
-// Every compression writes its W0..W79 to `sha1Schedule`, as through the
-// record. Nothing reads them before the next compression overwrites them, so
-// without this the compiler would keep only the last compression's stores.
-inline void keepScheduleStores() { std::atomic_signal_fence(std::memory_order_seq_cst); }
 
 }  // namespace
 
@@ -86,7 +83,6 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void hmacSha1ShortShaExtensions(const std::
     startLanes(inner, initialAbcd, initialE, innerKey);
     allSteps(groups, inner);
     finishLanes(inner);
-    keepScheduleStores();
 
     // The inner hash's second block: the message, 0x80, zeros and the bit
     // count of the inner key block and the message.
@@ -100,7 +96,6 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void hmacSha1ShortShaExtensions(const std::
     allStepsSideBySide(groups, inner, outer);
     finishLanes(inner);
     finishLanes(outer);
-    keepScheduleStores();
 
     // The outer hash's last block: the inner digest, 0x80, zeros and the bit
     // count of the outer key block and the digest.
