@@ -50,7 +50,7 @@ CpuidRegisters cpuid(unsigned leaf) {
             static_cast<unsigned>(registers[2]), static_cast<unsigned>(registers[3])};
 #else
     // __get_cpuid_max also finds out whether a 32-bit processor has CPUID.
-    if (__get_cpuid_max(0, nullptr) < leaf) return {0, 0, 0, 0};
+    if (static_cast<unsigned>(__get_cpuid_max(0, nullptr)) < leaf) return {0, 0, 0, 0};
     CpuidRegisters r{0, 0, 0, 0};
     __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
     return r;
