@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: Apache-2.0
+# cmake -DJARS=<jar>;... -DLICENSE=<file> -DNOTICE=<file> -DWORK=<dir> -P CheckJarLicence.cmake
+#
+# Fails unless every jar holds META-INF/LICENSE and META-INF/NOTICE with the
+# bytes of the repository's LICENSE and NOTICE.
+cmake_minimum_required(VERSION 3.25)
+foreach(var JARS LICENSE NOTICE WORK)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+set(faults "")
+foreach(jar IN LISTS JARS)
+    if(NOT EXISTS ${jar})
+        string(APPEND faults "\n  ${jar}: missing")
+        continue()
+    endif()
+    get_filename_component(name ${jar} NAME)
+    set(folder ${WORK}/${name})
+    file(REMOVE_RECURSE ${folder})
+    file(ARCHIVE_EXTRACT INPUT ${jar} DESTINATION ${folder} PATTERNS META-INF/LICENSE META-INF/NOTICE)
+    foreach(file LICENSE NOTICE)
+        if(NOT EXISTS ${folder}/META-INF/${file})
+            string(APPEND faults "\n  ${jar}: no META-INF/${file}")
+            continue()
+        endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${folder}/META-INF/${file} ${${file}}
+            RESULT_VARIABLE differs)
+        if(differs)
+            string(APPEND faults "\n  ${jar}: META-INF/${file} differs from ${${file}}")
+        endif()
+    endforeach()
+    message(STATUS "${name}: META-INF/LICENSE, META-INF/NOTICE")
+endforeach()
+if(faults)
+    message(FATAL_ERROR "jars without the licence:${faults}")
+endif()
