@@ -245,9 +245,10 @@ try:
                 archive.writestr(name, files[name])
         result = run([sys.executable, CHECKER, path, public_key])
         wanted = expected.replace("%s", version)
-        check(result.returncode == 1 and wanted in result.stdout,
-              f"the checker refuses {title} ('{wanted}')" +
-              ("" if result.returncode == 1 and wanted in result.stdout else f":\n{result.stdout}{result.stderr}"))
+        # The planted fault and no other: each rule stands on its own.
+        refused = result.returncode == 1 and wanted in result.stdout and "FAILED, 1 fault(s)" in result.stdout
+        check(refused, f"the checker refuses {title} ('{wanted}')" +
+              ("" if refused else f":\n{result.stdout}{result.stderr}"))
 finally:
     subprocess.run(["gpgconf", "--kill", "all"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shutil.rmtree(home, ignore_errors=True)
