@@ -84,6 +84,12 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/loader_test.sh ${WPAPSK_JAR} ${java}
             ${CMAKE_CURRENT_BINARY_DIR}/loader-work/${jdk} $<TARGET_FILE_DIR:wpapsk>)
     set_tests_properties(java[${jdk}].loader PROPERTIES LABELS "java;loader")
+    # The jar as a named module: a modular application on the module path and
+    # in a jlink image.
+    add_test(NAME java[${jdk}].module
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module_test.sh ${WPAPSK_JAR} ${java}
+            ${CMAKE_CURRENT_BINARY_DIR}/module-work/${jdk})
+    set_tests_properties(java[${jdk}].module PROPERTIES LABELS "java;module")
     # A Maven project of a user's: depends on com.tavix.pelmot:wpapsk from the
     # local repository this build installed it into, its test run in this JVM.
     # (One at a time: they share that repository.)
