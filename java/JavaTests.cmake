@@ -91,16 +91,12 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
             ${CMAKE_CURRENT_BINARY_DIR}/module-work/${jdk})
     set_tests_properties(java[${jdk}].module PROPERTIES LABELS "java;module")
     # A Maven project of a user's: depends on com.tavix.pelmot:wpapsk from the
-    # local repository this build installed it into, its test run in this JVM.
+    # local repository this build installed it into, its tests run in this JVM
+    # on the module path and the class path, and Surefire's channel kept clean.
     # (One at a time: they share that repository.)
     add_test(NAME java[${jdk}].consumer
-        COMMAND ${WPAPSK_MAVEN} -q -B --no-transfer-progress -f ${PROJECT_SOURCE_DIR}/java/consumer/pom.xml
-            -Dmaven.repo.local=${WPAPSK_LOCAL_REPOSITORY}
-            -Dwpapsk.version=${WPAPSK_VERSION}
-            -Dconsumer.buildDirectory=${CMAKE_CURRENT_BINARY_DIR}/consumer/${jdk}
-            -Dconsumer.jvm=${java}
-            -Dconsumer.cache=${_cache}
-            verify)
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/consumer_test.sh ${WPAPSK_MAVEN} ${WPAPSK_LOCAL_REPOSITORY}
+            ${WPAPSK_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/consumer/${jdk} ${java} ${_cache})
     set_tests_properties(java[${jdk}].consumer PROPERTIES
         LABELS "java;consumer" RESOURCE_LOCK wpapsk_local_repository)
     # The front end through ./wpa-psk and java -jar, a table of cases.
