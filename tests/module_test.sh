@@ -8,9 +8,14 @@
 # (no requires-automatic warning), runs on the module path silently when
 # native access is granted to the module (and on JDK 24+ names the module in
 # the warning when it is not), and a jlink image of it gives the key.
+# A runtime without javac and jar (the foreign JVMs run under qemu-user) has
+# the application compiled by the javac on PATH; one without jlink cannot be
+# linked, which is reported as NOT TESTED.
 set -uo pipefail
-jar=$1 java=$2 work=$3
+jar=$(readlink -f "$1") java=$2 work=$3
 jdk=$(dirname "$(dirname "$java")")
+tools=$jdk/bin
+[ -x "$tools/javac" ] && [ -x "$tools/jar" ] || tools=$(dirname "$(readlink -f "$(command -v javac)")")
 here=$(cd "$(dirname "$0")" && pwd)
 ieee=F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E
 module=com.tavix.pelmot.wpapsk
@@ -27,7 +32,7 @@ keyed() { grep -qx "module $module $ieee" "$work/out"; }
 feature=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java\.specification\.version = //p')
 
 # The descriptor and the bytecode: one versioned entry, the rest major 52.
-described=$("$jdk/bin/jar" --describe-module --file "$jar" --release 9 2>&1)
+described=$("$tools/jar" --describe-module --file "$jar" --release 9 2>&1)
 majors=$(mkdir -p "$work/classes" && cd "$work/classes" && unzip -q "$jar" '*.class' &&
     find . -name '*.class' -exec sh -c 'printf "%s %d\n" "$1" "$(od -An -j7 -N1 -tu1 "$1")"' _ {} \; | sort)
 if grep -q "^$module@.* jar:.*!/META-INF/versions/9/module-info.class" <<<"$described" &&
@@ -39,8 +44,8 @@ else
     fail module_descriptor_only_versioned_class "$described / $(grep -v ' 52$' <<<"$majors")"
 fi
 
-# A modular application compiles against the module without a warning.
-if "$jdk/bin/javac" -Xlint:all -Werror -p "$jar" -d "$work/app" $(find "$here/modular-app" -name '*.java') >"$work/out" 2>&1; then
+# A modular application (Java 9 and later) compiles against the module without a warning.
+if "$tools/javac" --release 9 -Xlint:all -Werror -p "$jar" -d "$work/app" $(find "$here/modular-app" -name '*.java') >"$work/out" 2>&1; then
     ok application_compiles_without_warning
 else
     fail application_compiles_without_warning "$(head -n 5 "$work/out")"
@@ -51,14 +56,19 @@ fi
 keyed && [ ! -s "$work/err" ] && ok module_path_granted_silent || fail module_path_granted_silent "$(head -n 4 "$work/out" "$work/err")"
 
 if [ "${feature%%.*}" -ge 24 ]; then
-    # Not granted: the key, and the JDK's warning names the module to grant.
-    "$java" -p "$jar:$work/app" -m $app/$app.Main IEEE password >"$work/out" 2>"$work/err"
-    if keyed && grep -qx "WARNING: java.lang.System::load has been called by com.tavix.pelmot.internal.win32.NativeLibraryLoader in module $module (file:$jar)" "$work/err" &&
-        grep -qx "WARNING: Use --enable-native-access=$module to avoid a warning for callers in this module" "$work/err"; then
-        ok module_path_warning_names_module
-    else
-        fail module_path_warning_names_module "$(head -n 4 "$work/err")"
-    fi
+    # Not granted, or granted to the unnamed module only: the key, and the
+    # JDK's warning names the module to grant.
+    for grant in none ALL-UNNAMED; do
+        options=()
+        [ $grant = none ] || options=(--enable-native-access=$grant)
+        "$java" "${options[@]}" -p "$jar:$work/app" -m $app/$app.Main IEEE password >"$work/out" 2>"$work/err"
+        if keyed && grep -qx "WARNING: java.lang.System::load has been called by com\.tavix\.pelmot\.internal\.win32\.[A-Za-z\$]* in module $module (file:$jar)" "$work/err" &&
+            grep -qx "WARNING: Use --enable-native-access=$module to avoid a warning for callers in this module" "$work/err"; then
+            ok "module_path_warning_names_module (granted: $grant)"
+        else
+            fail "module_path_warning_names_module (granted: $grant)" "$(head -n 4 "$work/err")"
+        fi
+    done
     # Granted to the application's module only: not enough, the loader's module is the one.
     "$java" --illegal-native-access=deny --enable-native-access=$app -p "$jar:$work/app" -m $app/$app.Main IEEE password \
         >"$work/out" 2>"$work/err"
@@ -71,7 +81,9 @@ fi
 # jlink takes no option value that starts with --, and its JVM needs no grant.
 grant=()
 [ "${feature%%.*}" -ge 24 ] && grant=(--add-options=--enable-native-access=$module)
-if "$jdk/bin/jlink" -p "$jar:$work/app" --add-modules $app --launcher keys=$app/$app.Main --output "$work/image" \
+if [ ! -x "$jdk/bin/jlink" ]; then
+    echo "NOT TESTED: jlink image (no jlink in $jdk)"
+elif "$jdk/bin/jlink" -p "$jar:$work/app" --add-modules $app --launcher keys=$app/$app.Main --output "$work/image" \
     --strip-debug --no-header-files --no-man-pages "${grant[@]}" >"$work/out" 2>&1; then
     (cd "$work" && "$work/image/bin/keys" IEEE password >"$work/out" 2>"$work/err")
     keyed && [ ! -s "$work/err" ] && [ "$("$work/image/bin/java" --list-modules | sed 's/@.*//' | sort | tr '\n' ' ')" = "$app $module java.base " ] &&
