@@ -100,10 +100,15 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
     # A Maven project of a user's: depends on com.tavix.pelmot:wpapsk from the
     # local repository this build installed it into, its tests run in this JVM
     # on the module path and the class path, and Surefire's channel kept clean.
-    # (One at a time: they share that repository.)
+    # (One at a time: they share that repository.) What the default channel
+    # does is the same everywhere: an emulated JVM of a cross build skips it.
+    set(_quick "")
+    if(CMAKE_CROSSCOMPILING)
+        set(_quick quick)
+    endif()
     add_test(NAME java[${jdk}].consumer
         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/consumer_test.sh ${WPAPSK_MAVEN} ${WPAPSK_LOCAL_REPOSITORY}
-            ${WPAPSK_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/consumer/${jdk} ${java} ${_cache})
+            ${WPAPSK_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/consumer/${jdk} ${java} ${_cache} ${_quick})
     set_tests_properties(java[${jdk}].consumer PROPERTIES
         LABELS "java;consumer" RESOURCE_LOCK wpapsk_local_repository)
     # The front end through ./wpa-psk and java -jar, a table of cases.

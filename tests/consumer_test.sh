@@ -2,20 +2,22 @@
 # SPDX-License-Identifier: Apache-2.0
 # A user's Maven project (java/consumer/) against the jar in the build's local
 # repository, its tests forked into the given JVM:
-#   tests/consumer_test.sh <mvn> <local repository> <version> <build directory> <java> <cache home>
+#   tests/consumer_test.sh <mvn> <local repository> <version> <build directory> <java> <cache home> [quick]
 # Surefire runs the tests on the module path and on the class path, both over
-# its TCP channel, and once more over its default channel, the forked JVM's
-# standard output. Passes when the build does, the library's trace lines reach
-# Maven's console, the default channel alone is reported corrupted (with its
-# .dumpstream file holding a trace line), and nothing else warns.
+# its TCP channel, and (unless quick: an emulated JVM is slow to fork) once
+# more over its default channel, the forked JVM's standard output. Passes when
+# the build does, the library's trace lines reach Maven's console, the default
+# channel alone is reported corrupted (with its .dumpstream file holding a
+# trace line), and nothing else warns.
 set -uo pipefail
-mvn=$1 repository=$2 version=$3 build=$4 java=$5 cache=$6
+mvn=$1 repository=$2 version=$3 build=$4 java=$5 cache=$6 quick=${7:-}
 pom=$(cd "$(dirname "$0")/../java/consumer" && pwd)/pom.xml
 log=$build.log
 rm -rf "$build"
 mkdir -p "$(dirname "$build")"
 "$mvn" -B --no-transfer-progress -Dstyle.color=never -f "$pom" -Dmaven.repo.local="$repository" -Dwpapsk.version="$version" \
-    -Dconsumer.buildDirectory="$build" -Dconsumer.jvm="$java" -Dconsumer.cache="$cache" verify >"$log" 2>&1
+    -Dconsumer.buildDirectory="$build" -Dconsumer.jvm="$java" -Dconsumer.cache="$cache" \
+    -Dconsumer.skipStdoutChannel="$([ "$quick" = quick ] && echo true || echo false)" verify >"$log" 2>&1
 status=$?
 problems=()
 [ $status -eq 0 ] || problems+=("maven exited with $status")
@@ -24,11 +26,15 @@ grep -qx "$trace" "$log" || problems+=("no trace line on Maven's console")
 corrupted="[WARNING] Corrupted channel by directly writing to native stream in forked JVM 1. See FAQ web page and the dump file $build/surefire-reports-stdout-channel/"
 warnings=$(grep 'WARNING' "$log" | grep -vF "$corrupted")
 [ -z "$warnings" ] || problems+=("warnings: $warnings")
-grep -qF "$corrupted" "$log" || problems+=("the default channel was not reported corrupted")
 dumps=$(cd "$build" 2>/dev/null && find . -name '*.dumpstream' | sort)
-if [ "$(dirname "$dumps")" != ./surefire-reports-stdout-channel ] ||
-    ! grep -qF "Corrupted channel by directly writing to native stream in forked JVM 1. Stream '$trace'." "$build/$dumps"; then
-    problems+=("dump files: '$dumps'")
+if [ "$quick" = quick ]; then
+    [ -z "$dumps" ] || problems+=("dump files: '$dumps'")
+else
+    grep -qF "$corrupted" "$log" || problems+=("the default channel was not reported corrupted")
+    if [ "$(dirname "$dumps")" != ./surefire-reports-stdout-channel ] ||
+        ! grep -qF "Corrupted channel by directly writing to native stream in forked JVM 1. Stream '$trace'." "$build/$dumps"; then
+        problems+=("dump files: '$dumps'")
+    fi
 fi
 if [ ${#problems[@]} -ne 0 ]; then
     printf 'FAIL %s\n' "${problems[@]}"
