@@ -24,7 +24,8 @@ problems=()
 trace='PBKDF2: calling matrixHmacSha1 with digest: 4945454500000001'
 grep -qx "$trace" "$log" || problems+=("no trace line on Maven's console")
 corrupted="[WARNING] Corrupted channel by directly writing to native stream in forked JVM 1. See FAQ web page and the dump file $build/surefire-reports-stdout-channel/"
-warnings=$(grep 'WARNING' "$log" | grep -vF "$corrupted")
+# From the build on: Maven's own JVM may warn about itself first (JDK 24+ on sun.misc.Unsafe).
+warnings=$(sed -n '/Scanning for projects/,$p' "$log" | grep 'WARNING' | grep -vF "$corrupted")
 [ -z "$warnings" ] || problems+=("warnings: $warnings")
 dumps=$(cd "$build" 2>/dev/null && find . -name '*.dumpstream' | sort)
 if [ "$quick" = quick ]; then
