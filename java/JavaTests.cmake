@@ -101,9 +101,9 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
     # local repository this build installed it into, its tests run in this JVM
     # on the module path and the class path, and Surefire's channel kept clean.
     # (One at a time: they share that repository.) What the default channel
-    # does is the same everywhere: an emulated JVM of a cross build skips it.
+    # does is the same everywhere: an emulated JVM (qemu-user) skips it.
     set(_quick "")
-    if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
         set(_quick quick)
     endif()
     add_test(NAME java[${jdk}].consumer
