@@ -91,17 +91,12 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/loader_test.sh ${WPAPSK_JAR} ${java}
             ${CMAKE_CURRENT_BINARY_DIR}/loader-work/${jdk} $<TARGET_FILE_DIR:wpapsk>)
     set_tests_properties(java[${jdk}].loader PROPERTIES LABELS "java;loader")
-    # The jar as a named module: a modular application on the module path and
-    # in a jlink image.
-    add_test(NAME java[${jdk}].module
-        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module_test.sh ${WPAPSK_JAR} ${java}
-            ${CMAKE_CURRENT_BINARY_DIR}/module-work/${jdk})
-    set_tests_properties(java[${jdk}].module PROPERTIES LABELS "java;module")
     # A Maven project of a user's: depends on com.tavix.pelmot:wpapsk from the
-    # local repository this build installed it into, its tests run in this JVM
-    # on the module path and the class path, and Surefire's channel kept clean.
-    # (One at a time: they share that repository.) What the default channel
-    # does is the same everywhere: an emulated JVM (qemu-user) skips it.
+    # local repository this build installed it into, its test run in this JVM.
+    # (One at a time: they share that repository.)
+    # Its tests run on the module path and the class path with Surefire's
+    # channel kept clean, and once over the default channel to show why; what
+    # that channel does is the same everywhere, so an emulated JVM skips it.
     set(_quick "")
     if(CMAKE_CROSSCOMPILING_EMULATOR)
         set(_quick quick)
@@ -116,4 +111,10 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/front_end_test.sh $<TARGET_FILE_DIR:wpapsk> ${java})
     set_tests_properties(java[${jdk}].front_end PROPERTIES LABELS "java;front_end"
         ENVIRONMENT "XDG_CACHE_HOME=${_cache}")
+    # The jar as a named module: a modular application on the module path and
+    # in a jlink image.
+    add_test(NAME java[${jdk}].module
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module_test.sh ${WPAPSK_JAR} ${java}
+            ${CMAKE_CURRENT_BINARY_DIR}/module-work/${jdk})
+    set_tests_properties(java[${jdk}].module PROPERTIES LABELS "java;module")
 endforeach()
