@@ -40,13 +40,6 @@ function(wpapsk_java_test name)
         FAIL_REGULAR_EXPRESSION "WARNING")
 endfunction()
 
-# The javadoc's list of the platforms the jar carries is java/platforms.txt's.
-add_test(NAME java.javadoc_platforms
-    COMMAND ${CMAKE_COMMAND} -DTABLE=${WPAPSK_PLATFORM_TABLE}
-        -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/src/main/java/com/tavix/pelmot/internal/win32/WpaToPskConverter.java
-        -P ${PROJECT_SOURCE_DIR}/tests/javadoc_platforms.cmake)
-set_tests_properties(java.javadoc_platforms PROPERTIES LABELS "java;docs")
-
 # Each JDK's tests are named after its directory, e.g.
 # java[temurin-25-jdk-amd64].static_declaration. A JDK that is not there fails
 # its test rather than letting the run pass on fewer.
@@ -118,3 +111,10 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
             ${CMAKE_CURRENT_BINARY_DIR}/module-work/${jdk})
     set_tests_properties(java[${jdk}].module PROPERTIES LABELS "java;module")
 endforeach()
+
+# The javadoc's list of the platforms the jar carries is java/platforms.txt's.
+add_test(NAME java.javadoc_platforms
+    COMMAND ${CMAKE_COMMAND} -DTABLE=${WPAPSK_PLATFORM_TABLE}
+        -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/src/main/java/com/tavix/pelmot/internal/win32/WpaToPskConverter.java
+        -P ${PROJECT_SOURCE_DIR}/tests/javadoc_platforms.cmake)
+set_tests_properties(java.javadoc_platforms PROPERTIES LABELS "java;docs")
