@@ -253,6 +253,23 @@ else
     fail "output_read_only_directory: exit $status, file $(cat "$out_dir/ro/key"): $(cat "$work/err")"
 fi
 chmod 755 "$out_dir/ro"
+# A directory of one's own is written whoever one is, also as a user without a
+# name (a container's): the owner is compared by user ID.
+if [ "$(id -u)" = 0 ]; then
+    ! getent passwd 54321 >/dev/null || echo "note: user 54321 has a name here"
+    mkdir -p "$work/own"
+    chown 54321:54321 "$work/own"
+    chmod 700 "$work/own"
+    setpriv --reuid=54321 --regid=54321 --clear-groups env HOME=/ "$java" -XX:-UsePerfData \
+        -Djava.library.path="$work/shared_bin" -jar "$work/shared_bin/wpapsk.jar" -o "$work/own/key" IEEE password \
+        >/dev/null 2>"$work/err"
+    status=$?
+    if [ "$status" = 0 ] && [ "$(cat "$work/own/key")" = "$ieee" ] && [ "$(stat -c %a:%u "$work/own/key")" = 600:54321 ]; then
+        pass output_own_directory_unnamed_user
+    else
+        fail "output_own_directory_unnamed_user: exit $status: $(cat "$work/err")"
+    fi
+fi
 wpa -o "$out_dir" IEEE password >/dev/null 2>"$work/err"
 status=$?
 [ "$status" = 4 ] && grep -q "directory" "$work/err" && pass output_is_directory ||

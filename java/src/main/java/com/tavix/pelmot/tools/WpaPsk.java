@@ -369,7 +369,7 @@ public final class WpaPsk {
             int uid = (Integer) attributes.get("uid");
             String owner = ((UserPrincipal) attributes.get("owner")).getName();
             String group = ((UserPrincipal) attributes.get("group")).getName();
-            if (uid != 0 && !ownedByUs(uid, owner)) {
+            if (uid != 0 && !ownedByUs(uid)) {
                 throw new Failure(NOT_WRITTEN, "refusing to write " + name + ": its directory " + directory
                         + " belongs to " + owner + ", who could replace the file while it is written;"
                         + " write it into a directory of your own");
@@ -383,13 +383,23 @@ public final class WpaPsk {
             }
         }
 
-        /** Our user ID where the JDK tells it (JAAS's UnixSystem), our user name otherwise. */
-        static boolean ownedByUs(int uid, String owner) {
+        /**
+         * Whether we are user {@code uid}: Linux's {@code /proc/self} belongs to the process's
+         * effective user; elsewhere JAAS's UnixSystem, which knows the ID only of a user with a name.
+         */
+        static boolean ownedByUs(int uid) {
+            try {
+                return (Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid") == uid;
+            } catch (IOException | RuntimeException e) {
+                // no /proc
+            }
             try {
                 Class<?> unix = Class.forName("com.sun.security.auth.module.UnixSystem");
-                return ((Long) unix.getMethod("getUid").invoke(unix.getConstructor().newInstance())) == uid;
+                Object us = unix.getConstructor().newInstance();
+                return unix.getMethod("getUsername").invoke(us) != null
+                        && (Long) unix.getMethod("getUid").invoke(us) == uid;
             } catch (ReflectiveOperationException | LinkageError | RuntimeException e) {
-                return owner.equals(System.getProperty("user.name"));
+                return false;
             }
         }
 
