@@ -279,13 +279,13 @@ status=$?
 # unless that is us or root, and everyone it lets write unless it is sticky.
 # A watcher run as that other user (nobody) swaps the temporary file for a
 # symbolic link to a 0666 file of theirs as soon as it appears, while the JVM
-# waits in fsync (the shim). Refused directories: exit 4, one line, nothing
+# waits in fsync (the shim) until the watcher has tried. Refused directories: exit 4, one line, nothing
 # written anywhere. Allowed ones: the watcher cannot touch our file, and FILE
 # is ours, 0600, the key.
 #   race <name> <mode> <owner:group> <exit>
 race() {
     local name=$1 mode=$2 owner=$3 want=$4
-    local dir=$work/race_$name victim=$work/other/$name
+    local dir=$work/race_$name victim=$work/other/$name tried=$work/other/$name.tried
     mkdir -p "$dir" "$work/other"
     chown "$owner" "$dir"
     chmod "$mode" "$dir"
@@ -297,13 +297,14 @@ race() {
             for f in "$1"/.key.*.tmp; do
                 if [ -e "$f" ]; then
                     ln -s "$2" "$1/.swap" && mv -fT "$1/.swap" "$f" && echo swapped || echo "swap failed"
+                    touch "$3"
                     exit
                 fi
             done
             sleep 0.01
-        done' watcher "$dir" "$victim" >"$work/watcher" 2>&1 &
+        done' watcher "$dir" "$victim" "$tried" >"$work/watcher" 2>&1 &
     local watcher=$!
-    env LD_PRELOAD="$shim" WPAPSK_FSYNC_DELAY=3 "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" \
+    env LD_PRELOAD="$shim" WPAPSK_FSYNC_DELAY=60 WPAPSK_FSYNC_UNTIL="$tried" "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" \
         -o "$dir/key" IEEE password >"$work/out" 2>"$work/err"
     local status=$?
     kill "$watcher" 2>/dev/null
@@ -348,7 +349,7 @@ echo old >"$work/interrupted/key"
 python3 -c 'import os, signal, sys
 signal.signal(signal.SIGINT, signal.SIG_DFL)
 os.setpgrp()
-os.execvp(sys.argv[1], sys.argv[1:])' env LD_PRELOAD="$shim" WPAPSK_FSYNC_DELAY=20 \
+os.execvp(sys.argv[1], sys.argv[1:])' env LD_PRELOAD="$shim" WPAPSK_FSYNC_DELAY=60 \
     "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" -o "$work/interrupted/key" IEEE password \
     >/dev/null 2>"$work/err" &
 jvm=$!
