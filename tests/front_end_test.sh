@@ -283,6 +283,13 @@ status=$?
 # written anywhere. Allowed ones: the watcher cannot touch our file, and FILE
 # is ours, 0600, the key.
 #   race <name> <mode> <owner:group> <exit>
+# A foreign JVM runs under qemu-user (binfmt), whose own loader would see
+# LD_PRELOAD too and complain that it cannot load the shim: qemu hands it to
+# the JVM alone then.
+preload=(LD_PRELOAD="$shim")
+if env LD_PRELOAD="$shim" "$java" -version 2>&1 | grep -q "cannot be preloaded"; then
+    preload=(QEMU_SET_ENV=LD_PRELOAD="$shim")
+fi
 race() {
     local name=$1 mode=$2 owner=$3 want=$4
     local dir=$work/race_$name victim=$work/other/$name tried=$work/other/$name.tried
@@ -304,7 +311,7 @@ race() {
             sleep 0.01
         done' watcher "$dir" "$victim" "$tried" >"$work/watcher" 2>&1 &
     local watcher=$!
-    env LD_PRELOAD="$shim" WPAPSK_FSYNC_DELAY=60 WPAPSK_FSYNC_UNTIL="$tried" "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" \
+    env "${preload[@]}" WPAPSK_FSYNC_DELAY=60 WPAPSK_FSYNC_UNTIL="$tried" "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" \
         -o "$dir/key" IEEE password >"$work/out" 2>"$work/err"
     local status=$?
     kill "$watcher" 2>/dev/null
@@ -349,7 +356,7 @@ echo old >"$work/interrupted/key"
 python3 -c 'import os, signal, sys
 signal.signal(signal.SIGINT, signal.SIG_DFL)
 os.setpgrp()
-os.execvp(sys.argv[1], sys.argv[1:])' env LD_PRELOAD="$shim" WPAPSK_FSYNC_DELAY=60 \
+os.execvp(sys.argv[1], sys.argv[1:])' env "${preload[@]}" WPAPSK_FSYNC_DELAY=60 \
     "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" -o "$work/interrupted/key" IEEE password \
     >/dev/null 2>"$work/err" &
 jvm=$!
