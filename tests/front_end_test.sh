@@ -275,14 +275,6 @@ status=$?
 [ "$status" = 4 ] && grep -q "directory" "$work/err" && pass output_is_directory ||
     fail "output_is_directory: exit $status: $(cat "$work/err")"
 
-# -o FILE where someone else could rename the directory's entries: its owner,
-# unless that is us or root, and everyone it lets write unless it is sticky.
-# A watcher run as that other user (nobody) swaps the temporary file for a
-# symbolic link to a 0666 file of theirs as soon as it appears, while the JVM
-# waits in fsync (the shim) until the watcher has tried. Refused directories: exit 4, one line, nothing
-# written anywhere. Allowed ones: the watcher cannot touch our file, and FILE
-# is ours, 0600, the key.
-#   race <name> <mode> <owner:group> <exit>
 # A foreign JVM runs under qemu-user (binfmt), whose own loader would see
 # LD_PRELOAD too and complain that it cannot load the shim: qemu hands it to
 # the JVM alone then.
@@ -290,6 +282,14 @@ preload=(LD_PRELOAD="$shim")
 if env LD_PRELOAD="$shim" "$java" -version 2>&1 | grep -q "cannot be preloaded"; then
     preload=(QEMU_SET_ENV=LD_PRELOAD="$shim")
 fi
+# -o FILE where someone else could rename the directory's entries: its owner,
+# unless that is us or root, and everyone it lets write unless it is sticky.
+# A watcher run as that other user (nobody) swaps the temporary file for a
+# symbolic link to a 0666 file of theirs as soon as it appears, while the JVM
+# waits in fsync (the shim) until the watcher has tried. Refused directories:
+# exit 4, one line, nothing written anywhere. Allowed ones: the watcher cannot
+# touch our file, and FILE is ours, 0600, the key.
+#   race <name> <mode> <owner:group> <exit>
 race() {
     local name=$1 mode=$2 owner=$3 want=$4
     local dir=$work/race_$name victim=$work/other/$name tried=$work/other/$name.tried
@@ -300,7 +300,7 @@ race() {
     chown 65534:65534 "$work/other" "$victim"
     chmod 666 "$victim"
     setpriv --reuid=65534 --regid=65534 --clear-groups bash -c '
-        for i in $(seq 3000); do
+        for i in $(seq 12000); do
             for f in "$1"/.key.*.tmp; do
                 if [ -e "$f" ]; then
                     ln -s "$2" "$1/.swap" && mv -fT "$1/.swap" "$f" && echo swapped || echo "swap failed"
