@@ -369,7 +369,7 @@ public final class WpaPsk {
             int uid = (Integer) attributes.get("uid");
             String owner = ((UserPrincipal) attributes.get("owner")).getName();
             String group = ((UserPrincipal) attributes.get("group")).getName();
-            if (uid != 0 && !ownedByUs(uid)) {
+            if (uid != 0 && !ownedByUs(uid, owner)) {
                 throw new Failure(NOT_WRITTEN, "refusing to write " + name + ": its directory " + directory
                         + " belongs to " + owner + ", who could replace the file while it is written;"
                         + " write it into a directory of your own");
@@ -384,10 +384,12 @@ public final class WpaPsk {
         }
 
         /**
-         * Whether we are user {@code uid}: Linux's {@code /proc/self} belongs to the process's
-         * effective user; elsewhere JAAS's UnixSystem, which knows the ID only of a user with a name.
+         * Whether we are user {@code uid}, the owner {@code owner}: Linux's {@code /proc/self}
+         * belongs to the process's effective user; elsewhere JAAS's UnixSystem tells a named
+         * user's ID, and where it is not there (a module path without jdk.security.auth) the
+         * owner's name must be {@code user.name}.
          */
-        static boolean ownedByUs(int uid) {
+        static boolean ownedByUs(int uid, String owner) {
             try {
                 return (Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid") == uid;
             } catch (IOException | RuntimeException e) {
@@ -399,7 +401,7 @@ public final class WpaPsk {
                 return unix.getMethod("getUsername").invoke(us) != null
                         && (Long) unix.getMethod("getUid").invoke(us) == uid;
             } catch (ReflectiveOperationException | LinkageError | RuntimeException e) {
-                return false;
+                return owner.equals(System.getProperty("user.name"));
             }
         }
 
@@ -784,8 +786,9 @@ public final class WpaPsk {
 
     /**
      * The program as the user started it: the wrapper's own name, which it passes in
-     * {@code wpapsk.program}; else {@code java -jar <jar as typed>}, which the launcher's
-     * {@code sun.java.command} holds followed by the arguments; else the class.
+     * {@code wpapsk.program}; else {@code java -jar <jar as typed>} or {@code java -m
+     * <module>/<class>}, which the launcher's {@code sun.java.command} holds followed by the
+     * arguments; else the class.
      */
     static String programName(String named, String command, String[] args) {
         if (named != null && !named.isEmpty()) {
@@ -797,6 +800,9 @@ public final class WpaPsk {
                 String launched = command.substring(0, command.length() - arguments.length());
                 if (launched.toLowerCase(Locale.ROOT).endsWith(".jar")) {
                     return "java -jar " + launched;
+                }
+                if (launched.endsWith("/" + WpaPsk.class.getName())) {
+                    return "java -m " + launched;
                 }
             }
         }
