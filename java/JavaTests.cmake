@@ -26,13 +26,22 @@ if(NOT WPAPSK_JAVA_TEST_SET MATCHES "^(all|lean)$")
     message(FATAL_ERROR "WPAPSK_JAVA_TEST_SET is all or lean, not '${WPAPSK_JAVA_TEST_SET}'")
 endif()
 set(_lean_methods
-    WpaToPskConverterTest#ieee80211iVectors
-    WpaToPskConverterTest#lengthsCountModifiedUtf8Bytes
-    WpaToPskConverterTest#refusedInputsGiveTheEmptyString
-    WpaToPskConverterTest#nullArgumentsGiveTheEmptyString
-    WpaToPskConverterTest#runsInTheJvmOfTheLibrarysWordSize
-    BadInputTest#nativeOutputIsExactlyTheMessagesAndTraceLines
-    NativeLibraryLoaderTest#buildTableAndJarIndexAgreeWithTheLoader)
+    "WpaToPskConverterTest#ieee80211iVectors(java.lang.String,java.lang.String,java.lang.String)"
+    "WpaToPskConverterTest#lengthsCountModifiedUtf8Bytes(java.lang.String,java.lang.String,java.lang.String,boolean)"
+    "WpaToPskConverterTest#refusedInputsGiveTheEmptyString(java.lang.String,java.lang.String,java.lang.String)"
+    "WpaToPskConverterTest#nullArgumentsGiveTheEmptyString"
+    "WpaToPskConverterTest#runsInTheJvmOfTheLibrarysWordSize"
+    "BadInputTest#nativeOutputIsExactlyTheMessagesAndTraceLines()"
+    "NativeLibraryLoaderTest#buildTableAndJarIndexAgreeWithTheLoader")
+# A 32-bit JVM under qemu-user on a 64-bit host cannot list an ext4 directory
+# (the host's 64-bit directory offsets overflow its 32-bit readdir: EOVERFLOW),
+# so javax.crypto, which lists its policy directory, cannot start there: the
+# rows checked against the JDK's PBKDF2 run in the 64-bit JVMs only.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(FILTER _lean_methods EXCLUDE REGEX "lengthsCountModifiedUtf8Bytes")
+    set(_lean_not_tested "NOT TESTED: the rows against the JDK's PBKDF2 in the ${WPAPSK_PLATFORM} JVM (javax.crypto cannot list its policy directory under qemu-user: EOVERFLOW)")
+    message(STATUS "${_lean_not_tested}")
+endif()
 list(TRANSFORM _lean_methods PREPEND --select-method=com.tavix.pelmot.internal.win32.)
 math(EXPR _data_model "${CMAKE_SIZEOF_VOID_P} * 8")
 set(_console ${WPAPSK_MAVEN_DIR}/test-tools/junit-platform-console-standalone.jar)
@@ -108,6 +117,10 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
             CLASS_PATH ${WPAPSK_JAR} ${_test_classes} SCAN ${_test_classes} SELECT ${_lean_methods}
             OPTIONS -Dwpapsk.jar=${WPAPSK_JAR} -Dwpapsk.platform=${WPAPSK_PLATFORM}
                 -Dwpapsk.platformTable=${WPAPSK_PLATFORM_TABLE})
+        if(_lean_not_tested)
+            add_test(NAME java[${jdk}].jdk_pbkdf2_not_tested COMMAND ${CMAKE_COMMAND} -E echo "${_lean_not_tested}")
+            set_tests_properties(java[${jdk}].jdk_pbkdf2_not_tested PROPERTIES LABELS java)
+        endif()
         add_test(NAME java[${jdk}].loader
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/loader_test.sh ${WPAPSK_JAR} ${java}
                 ${CMAKE_CURRENT_BINARY_DIR}/loader-work/${jdk} $<TARGET_FILE_DIR:wpapsk> lean)
