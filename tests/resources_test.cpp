@@ -237,12 +237,6 @@ TEST(Resources, StackUseOfTheNativeMethod) {
 // After a call, the stack it used holds no run of the key: not 8 of its bytes
 // in a row, nor 16 of its hex digits in either case.
 TEST(Resources, NoKeyIsLeftOnTheStackAfterACall) {
-#if defined(__s390x__)
-    // Found when IBM Z was added: key bytes 0..7 stay on this stack there (a
-    // register copy that a callee saved, not the wiped buffers); open, and
-    // reported rather than hidden.
-    GTEST_SKIP() << "KNOWN FAULT, NOT TESTED on IBM Z: key bytes 0..7 are left on the stack after a call";
-#endif
     stackExport = loadedExport();
     ASSERT_NE(stackExport, nullptr);
     const std::string keyText = "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E";
