@@ -4,8 +4,11 @@
 
 Per JDK, every program runs once per round in a fixed order (A B C ... A B C ...), untimed
 warm-up rounds first; each run is timed from outside, start to exit, so what the JVM does at
-exit counts. Prints one Markdown table: each program's median and interquartile range, and what
-it adds over the plain load of the same library measured in the same rounds.
+exit counts. Each program also reports how long its first call took inside the JVM and when it
+returned (System.nanoTime, CLOCK_MONOTONIC on Linux like time.monotonic_ns here), which splits
+off the time from there to the process's exit. Prints one Markdown table: each program's median
+and interquartile range, and what it adds over the plain load of the same library measured in
+the same rounds.
 
   measure.py --work DIR --cpus LIST --runs N --warmup N --classes DIR --jar JAR
              --baseline-jar JAR --library FILE --jdk NAME=HOME... --peer NAME=JAR=CLASS...
@@ -35,7 +38,7 @@ class Program:
         self.fresh_cache = fresh_cache
         self.command = [java, '--enable-native-access=ALL-UNNAMED', '-Djava.io.tmpdir=' + self.tmp, *extra,
                         '-cp', classpath, main]
-        self.wall, self.call = [], []
+        self.wall, self.call, self.exit = [], [], []
         for d in (self.tmp, self.xdg):
             os.makedirs(d, exist_ok=True)
 
@@ -45,17 +48,18 @@ class Program:
             os.mkdir(self.xdg)
         env = dict(os.environ, XDG_CACHE_HOME=self.xdg)
         command = ['taskset', '-c', cpus, *self.command]
-        start = time.perf_counter_ns()
+        start = time.monotonic_ns()
         done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
-        wall = (time.perf_counter_ns() - start) / 1e6
+        end = time.monotonic_ns()
         report = [line.split() for line in done.stderr.splitlines() if line.startswith('loader-bench ')]
-        if done.returncode != 0 or len(report) != 1 or (self.check and report[0][2] != self.check):
+        if done.returncode != 0 or len(report) != 1 or (self.check and report[0][3] != self.check):
             sys.exit(f'loader benchmark: {self.name} ({self.state}) failed, exit {done.returncode}:\n'
                      f'{" ".join(command)}\n{done.stderr}')
         if record:
-            self.wall.append(wall)
+            self.wall.append((end - start) / 1e6)
             self.call.append(float(report[0][1]))
+            self.exit.append((end - int(report[0][2])) / 1e6)
 
     def leaves_files(self):
         """True if a run left a regular file behind in its temporary or cache directory: a cache."""
@@ -142,28 +146,32 @@ def main():
           f"interleaved, pinned to CPUs {a.cpus} with taskset. Jar: {a.jar} (SHA-256 {jar_sha}...). "
           f"Milliseconds: median [interquartile range]; *added* is the program's median minus the plain "
           f"load's in the same JVM [interquartile range of the per-round differences]; *first call* is "
-          f"timed inside the JVM from main's start to the call's return.\n")
-    print('| JVM | program | cache | whole program, ms | added, ms | target | first call, ms | added, ms |')
-    print('|---|---|---|---|---|---|---|---|')
+          f"timed inside the JVM from main's start to the call's return, *to exit* from there to the "
+          f"process's end (the rest is the JVM's start up to main).\n")
+    print('| JVM | program | cache | whole program, ms | added, ms | target | first call, ms | added | '
+          'to exit, ms | added |')
+    print('|---|---|---|---|---|---|---|---|---|---|')
     for label, programs in rows:
         base = programs[0]
         _, base_wall, _ = quartiles(base.wall)
-        _, base_call, _ = quartiles(base.call)
+        base_call = statistics.median(base.call)
+        base_exit = statistics.median(base.exit)
         for prog in programs:
             lo, mid, hi = quartiles(prog.wall)
-            c_lo, c_mid, c_hi = quartiles(prog.call)
+            call, exit_ = statistics.median(prog.call), statistics.median(prog.exit)
             if prog is base:
-                added = call_added = '(baseline)'
+                added = call_added = exit_added = '(baseline)'
             else:
                 d_lo, _, d_hi = quartiles([x - y for x, y in zip(prog.wall, base.wall)])
                 added = f'{mid - base_wall:+.1f} [{d_lo:+.1f}, {d_hi:+.1f}]'
-                call_added = f'{c_mid - base_call:+.1f}'
+                call_added = f'{call - base_call:+.1f}'
+                exit_added = f'{exit_ - base_exit:+.1f}'
             target = ''
             if prog.name.startswith('wpapsk'):
                 limit = WARM_TARGET if prog.state == 'warm cache' else EMPTY_TARGET
                 target = f"≤ +{limit:.0f}: **{'met' if mid - base_wall <= limit else 'missed'}**"
             print(f'| {label} | {prog.name} | {prog.state} | {mid:.1f} [{lo:.1f}-{hi:.1f}] | {added} | {target} | '
-                  f'{c_mid:.1f} [{c_lo:.1f}-{c_hi:.1f}] | {call_added} |')
+                  f'{call:.1f} | {call_added} | {exit_:.1f} | {exit_added} |')
 
 
 if __name__ == '__main__':

@@ -7,6 +7,6 @@ public final class JnaLoad {
         long start = System.nanoTime();
         int size = Native.POINTER_SIZE;
         long end = System.nanoTime();
-        System.err.println("loader-bench " + (end - start) / 1e6 + " " + size);
+        System.err.println("loader-bench " + (end - start) / 1e6 + " " + end + " " + size);
     }
 }

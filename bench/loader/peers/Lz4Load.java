@@ -7,6 +7,6 @@ public final class Lz4Load {
         long start = System.nanoTime();
         int length = LZ4Factory.nativeInstance().fastCompressor().compress(new byte[16]).length;
         long end = System.nanoTime();
-        System.err.println("loader-bench " + (end - start) / 1e6 + " " + length);
+        System.err.println("loader-bench " + (end - start) / 1e6 + " " + end + " " + length);
     }
 }

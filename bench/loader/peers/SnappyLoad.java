@@ -7,6 +7,6 @@ public final class SnappyLoad {
         long start = System.nanoTime();
         int length = Snappy.maxCompressedLength(16);
         long end = System.nanoTime();
-        System.err.println("loader-bench " + (end - start) / 1e6 + " " + length);
+        System.err.println("loader-bench " + (end - start) / 1e6 + " " + end + " " + length);
     }
 }

@@ -7,6 +7,6 @@ public final class SqliteLoad {
         long start = System.nanoTime();
         boolean loaded = SQLiteJDBCLoader.initialize();
         long end = System.nanoTime();
-        System.err.println("loader-bench " + (end - start) / 1e6 + " " + loaded);
+        System.err.println("loader-bench " + (end - start) / 1e6 + " " + end + " " + loaded);
     }
 }

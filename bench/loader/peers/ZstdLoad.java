@@ -10,6 +10,6 @@ public final class ZstdLoad {
         long start = System.nanoTime();
         Native.load();
         long end = System.nanoTime();
-        System.err.println("loader-bench " + (end - start) / 1e6 + " " + Native.isLoaded());
+        System.err.println("loader-bench " + (end - start) / 1e6 + " " + end + " " + Native.isLoaded());
     }
 }
