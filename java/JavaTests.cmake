@@ -43,6 +43,10 @@ endfunction()
 # Each JDK's tests are named after its directory, e.g.
 # java[temurin-25-jdk-amd64].static_declaration. A JDK that is not there fails
 # its test rather than letting the run pass on fewer.
+# Preloaded by the front end's tests into the JVM, of the target's word size:
+# fsync waits, holding `-o FILE` with its temporary file in place.
+add_library(wpapsk_fsync_delay MODULE ${PROJECT_SOURCE_DIR}/tests/support/fsync_delay.c)
+
 foreach(java IN LISTS WPAPSK_TEST_JAVAS)
     get_filename_component(_jdk_dir "${java}" DIRECTORY)
     get_filename_component(_jdk_dir "${_jdk_dir}" DIRECTORY)
@@ -101,7 +105,8 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
         LABELS "java;consumer" RESOURCE_LOCK wpapsk_local_repository)
     # The front end through ./wpa-psk and java -jar, a table of cases.
     add_test(NAME java[${jdk}].front_end
-        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/front_end_test.sh $<TARGET_FILE_DIR:wpapsk> ${java})
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/front_end_test.sh $<TARGET_FILE_DIR:wpapsk> ${java}
+            $<TARGET_FILE:wpapsk_fsync_delay>)
     set_tests_properties(java[${jdk}].front_end PROPERTIES LABELS "java;front_end"
         ENVIRONMENT "XDG_CACHE_HOME=${_cache}")
     # The jar as a named module: a modular application on the module path and
