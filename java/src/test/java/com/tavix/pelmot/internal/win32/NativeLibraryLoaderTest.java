@@ -86,7 +86,7 @@ class NativeLibraryLoaderTest {
     void buildTableAndJarIndexAgreeWithTheLoader() throws IOException {
         Set<String> loaderKeys = new TreeSet<>();
         for (String os : new String[] {"Linux", "Windows 11"}) {
-            for (String arch : new String[] {"amd64", "x86", "aarch64"}) {
+            for (String arch : new String[] {"amd64", "x86", "aarch64", "arm", "ppc64le", "s390x", "riscv64"}) {
                 loaderKeys.add(NativeLibraryLoader.platformKey(os, arch));
             }
         }
