@@ -49,10 +49,47 @@ void BM_sha1Compress_shaExtensions(benchmark::State& state) {
 }
 BENCHMARK(BM_sha1Compress_shaExtensions);
 
+void BM_sha1Compress_avx2(benchmark::State& state) {
+#if defined(WPAPSK_SHA1_X86)
+    if (sha1Avx2Supported()) {
+        compressPerBlock<sha1CompressAvx2>(state);
+        return;
+    }
+#endif
+    state.SkipWithError("this processor has no AVX2");
+}
+BENCHMARK(BM_sha1Compress_avx2);
+
+void BM_sha1Compress_ssse3(benchmark::State& state) {
+#if defined(WPAPSK_SHA1_X86)
+    if (sha1Ssse3Supported()) {
+        compressPerBlock<sha1CompressSsse3>(state);
+        return;
+    }
+#endif
+    state.SkipWithError("this processor has no SSSE3");
+}
+BENCHMARK(BM_sha1Compress_ssse3);
+
+const char* chosenName() {
+    switch (sha1ChosenCompression()) {
+        case Sha1Compression::shaExtensions:
+            return "sha-extensions";
+        case Sha1Compression::avx2:
+            return "avx2";
+        case Sha1Compression::ssse3:
+            return "ssse3";
+        case Sha1Compression::armv8:
+            return "armv8";
+        default:
+            return "portable";
+    }
+}
+
 // What sha1Compress chose in this process (WPAPSK_SHA1 decides).
 void BM_sha1Compress(benchmark::State& state) {
     compressPerBlock<sha1Compress>(state);
-    state.SetLabel(sha1ChosenCompression() == Sha1Compression::shaExtensions ? "sha-extensions" : "portable");
+    state.SetLabel(chosenName());
 }
 BENCHMARK(BM_sha1Compress);
 
@@ -101,6 +138,7 @@ void BM_passphraseToPsk(benchmark::State& state) {
         passphraseToPsk("ThisIsAPassword", "ThisIsASSID", 11, psk);
         benchmark::DoNotOptimize(psk);
     }
+    state.SetLabel(chosenName());
     std::fflush(stdout);
     dup2(saved, 1);
     close(null);

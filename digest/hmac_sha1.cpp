@@ -90,9 +90,20 @@ std::int32_t matrixHmacSha1(const std::uint8_t* key, std::int32_t keyLength, con
     // Every call of the key derivation: its four compressions without the
     // record between them, the same bytes left behind.
     if (out != nullptr && keyLength >= 0 && static_cast<std::uint32_t>(keyLength) <= kShortHmacMaxKey &&
-        dataLength <= kShortHmacMaxData && sha1ChosenCompression() == Sha1Compression::shaExtensions) {
-        hmacSha1ShortShaExtensions(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
-        return static_cast<std::int32_t>(kSha1DigestSize);
+        dataLength <= kShortHmacMaxData) {
+        switch (sha1ChosenCompression()) {
+            case Sha1Compression::shaExtensions:
+                hmacSha1ShortShaExtensions(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
+                return static_cast<std::int32_t>(kSha1DigestSize);
+            case Sha1Compression::avx2:
+                hmacSha1ShortAvx2(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
+                return static_cast<std::int32_t>(kSha1DigestSize);
+            case Sha1Compression::ssse3:
+                hmacSha1ShortSsse3(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
+                return static_cast<std::int32_t>(kSha1DigestSize);
+            default:
+                break;
+        }
     }
 #endif
     matrixHmacSha1Init(&hmacScratchContext, key, keyLength);

@@ -12,43 +12,23 @@
 // key block while this one's last block runs.
 //
 // Everything a caller can see afterwards is what the record path leaves:
-// `out`, every byte of `hmacScratchContext` and W0..W79 of the last block in
-// `sha1Schedule` (each compression still writes its words there).
+// `out`, every byte of `hmacScratchContext`, and `sha1Schedule` holding W0..W79
+// of the last block, exactly as through the record. The earlier compressions'
+// words are overwritten before anyone can read them (no other call may run
+// meanwhile), so the compiler is free to drop their stores.
 #include "digest/sha1_compress.h"
 
 #if defined(WPAPSK_SHA1_X86)
 
-#include <atomic>
 #include <cstdint>
 
 #include "digest/bytes.h"
+#include "digest/hmac_sha1_blocks.h"
 #include "digest/sha1_x86_rounds.h"
 
 namespace {
 
 using namespace sha1x86;
-
-constexpr std::uint32_t kInitialState[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-
-// Word i (big-endian, as the compression reads it) of a block that holds
-// `length` bytes of `bytes`, then `marker` (0x80, or 0 for a key block), then
-// zeros. Reads no byte at or beyond `length`.
-inline std::uint32_t paddedWord(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t i,
-                                std::uint32_t marker) {
-    const std::uint32_t start = 4 * i;
-    if (start + 4 <= length) {
-        return loadBe32(bytes + start);
-    }
-    std::uint32_t word = 0;
-    if (start <= length) {
-        for (std::uint32_t j = 0; j < 4; ++j) {
-            const std::uint32_t at = start + j;
-            const std::uint32_t byte = at < length ? bytes[at] : at == length ? marker : 0u;
-            word |= byte << (24 - 8 * j);
-        }
-    }
-    return word;
-}
 
 WPAPSK_SHA_TARGET inline __m128i fourWords(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3) {
     return _mm_set_epi32(static_cast<int>(w0), static_cast<int>(w1), static_cast<int>(w2), static_cast<int>(w3));
@@ -77,10 +57,6 @@ WPAPSK_SHA_TARGET inline void storeBlock(std::uint8_t* block, const __m128i (&wo
     }
 }
 
-// Every compression writes its W0..W79 to `sha1Schedule`, as through the
-// record. Nothing reads them before the next compression overwrites them, so
-// without this the compiler would keep only the last compression's stores.
-inline void keepScheduleStores() { std::atomic_signal_fence(std::memory_order_seq_cst); }
 
 }  // namespace
 
@@ -99,15 +75,14 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void hmacSha1ShortShaExtensions(const std::
         innerKey[c] = _mm_xor_si128(k, innerPad);
         outerKey[c] = _mm_xor_si128(k, outerPad);
     }
-    const __m128i initialAbcd = fourWords(kInitialState[0], kInitialState[1], kInitialState[2], kInitialState[3]);
-    const __m128i initialE = fourWords(kInitialState[4], 0, 0, 0);
+    const __m128i initialAbcd = fourWords(kSha1InitialState[0], kSha1InitialState[1], kSha1InitialState[2], kSha1InitialState[3]);
+    const __m128i initialE = fourWords(kSha1InitialState[4], 0, 0, 0);
     const auto groups = std::make_integer_sequence<int, 20>{};
 
     Lanes inner;
     startLanes(inner, initialAbcd, initialE, innerKey);
     allSteps(groups, inner);
     finishLanes(inner);
-    keepScheduleStores();
 
     // The inner hash's second block: the message, 0x80, zeros and the bit
     // count of the inner key block and the message.
@@ -121,7 +96,6 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void hmacSha1ShortShaExtensions(const std::
     allStepsSideBySide(groups, inner, outer);
     finishLanes(inner);
     finishLanes(outer);
-    keepScheduleStores();
 
     // The outer hash's last block: the inner digest, 0x80, zeros and the bit
     // count of the outer key block and the digest.

@@ -79,6 +79,12 @@ Sha1Compression sha1BestCompression() {
     if (sha1ExtensionsSupported()) {
         return Sha1Compression::shaExtensions;
     }
+    if (sha1Avx2Supported()) {
+        return Sha1Compression::avx2;
+    }
+    if (sha1Ssse3Supported()) {
+        return Sha1Compression::ssse3;
+    }
 #endif
 #if defined(WPAPSK_SHA1_ARMV8)
     if (sha1Armv8Supported()) {
@@ -92,6 +98,16 @@ Sha1Compression sha1CompressionForSetting(const char* setting) {
     if (setting == nullptr || settingIs(setting, "auto")) {
         return sha1BestCompression();
     }
+#if defined(WPAPSK_SHA1_X86)
+    // A variant the processor lacks: the best it has below it.
+    const bool avx2 = settingIs(setting, "avx2");
+    if (avx2 && sha1Avx2Supported()) {
+        return Sha1Compression::avx2;
+    }
+    if ((avx2 || settingIs(setting, "ssse3")) && sha1Ssse3Supported()) {
+        return Sha1Compression::ssse3;
+    }
+#endif
     // "portable", and anything unrecognised: a misspelt setting made to
     // escape an instruction the processor (or its hypervisor) lacks still
     // escapes it.
@@ -113,9 +129,18 @@ void sha1UseCompression(Sha1Compression compression) {
 
 void sha1Compress(Sha1Context* ctx) {
 #if defined(WPAPSK_SHA1_X86)
-    if (sha1ChosenCompression() == Sha1Compression::shaExtensions) {
-        sha1CompressShaExtensions(ctx);
-        return;
+    switch (sha1ChosenCompression()) {
+        case Sha1Compression::shaExtensions:
+            sha1CompressShaExtensions(ctx);
+            return;
+        case Sha1Compression::avx2:
+            sha1CompressAvx2(ctx);
+            return;
+        case Sha1Compression::ssse3:
+            sha1CompressSsse3(ctx);
+            return;
+        default:
+            break;
     }
 #endif
 #if defined(WPAPSK_SHA1_ARMV8)

@@ -61,9 +61,9 @@ void matrixSha1Update(Sha1Context* ctx, const std::uint8_t* data, std::uint32_t 
 
 // Compresses the 64 bytes of `ctx->block` into `ctx->state` through
 // `sha1Schedule`. Changes nothing else: the callers keep `fillCount` and the bit
-// count. Uses the processor's SHA extensions where it has them (chosen once, at
-// the first call; WPAPSK_SHA1 set to anything but "auto" in the environment
-// holds it to integer code), with the same result either way.
+// count. Uses the best code the processor allows (chosen once, at the first
+// call: on x86 the SHA extensions, else a vector message schedule; WPAPSK_SHA1
+// in the environment may choose another), with the same result every way.
 void sha1Compress(Sha1Context* ctx);
 
 // Pads, compresses the last block(s) and writes the 20-byte digest to `out`;
@@ -88,10 +88,11 @@ std::int32_t matrixHmacSha1Final(HmacSha1Context* ctx, std::uint8_t out[kSha1Dig
 
 // One-shot HMAC-SHA1 in `hmacScratchContext`: key set-up, one update, finish.
 // Returns what the finish returns (20, or -1 for a null `out`). Every call keys
-// afresh, so no result depends on an earlier call. With the SHA extensions, a
-// key of at most 64 bytes, a message of at most 55 and a non-null `out` (every
-// call of the key derivation), the four compressions keep the state in
-// registers; `out`, `hmacScratchContext` and `sha1Schedule` end the same.
+// afresh, so no result depends on an earlier call. On x86 (the SHA extensions
+// or a vector schedule chosen), with a key of at most 64 bytes, a message of at
+// most 55 and a non-null `out` (every call of the key derivation), the four
+// compressions keep the state in registers; `out`, `hmacScratchContext` and
+// `sha1Schedule` end the same.
 std::int32_t matrixHmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* data,
                             std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
 

@@ -14,7 +14,7 @@
 // group of 20 steps a loop of four passes.
 void sha1CompressPortable(Sha1Context* ctx);
 
-enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2, armv8 = 3 };
+enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2, armv8 = 3, ssse3 = 4, avx2 = 5 };
 
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
 #define WPAPSK_SHA1_X86 1
@@ -36,6 +36,30 @@ constexpr std::uint32_t kShortHmacMaxData = kSha1BlockSize - 9;
 // True when CPUID reports SHA (leaf 7 EBX bit 29), SSSE3 (leaf 1 ECX bit 9)
 // and SSE4.1 (leaf 1 ECX bit 19). Runs CPUID each time it is called.
 bool sha1ExtensionsSupported();
+
+// For x86 without the SHA extensions (sha1_x86_vector.cpp): the message
+// schedule four words at a time in vector registers, the steps in integer
+// registers. `sha1CompressSsse3` only where `sha1Ssse3Supported()`,
+// `sha1CompressAvx2` (the same design in VEX code, with BMI's rorx) only where
+// `sha1Avx2Supported()`.
+void sha1CompressSsse3(Sha1Context* ctx);
+void sha1CompressAvx2(Sha1Context* ctx);
+
+// `hmacSha1ShortShaExtensions` for processors without the SHA extensions: the
+// same calls, the same bytes left behind, with these compressions. Only
+// where `sha1Ssse3Supported()`, or `sha1Avx2Supported()` for the second.
+void hmacSha1ShortSsse3(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
+                        std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
+void hmacSha1ShortAvx2(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
+                       std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
+
+// True when CPUID reports SSSE3 (leaf 1 ECX bit 9). Runs CPUID each call.
+bool sha1Ssse3Supported();
+
+// True when CPUID reports AVX2, BMI1 and BMI2 (leaf 7 EBX bits 5, 3 and 8) and
+// AVX and OSXSAVE (leaf 1 ECX bits 28 and 27), and XGETBV shows the system
+// saves the XMM and YMM registers (XCR0 bits 1 and 2). Runs them each call.
+bool sha1Avx2Supported();
 #endif
 
 #if defined(__aarch64__) && defined(__linux__)
@@ -51,15 +75,18 @@ bool sha1Armv8Supported();
 #endif
 
 // The best compression this processor's feature test allows: the SHA
-// extensions where CPUID reports them, the Armv8 SHA-1 instructions where
-// the kernel reports those, else the portable code. Runs the feature test
-// each time it is called.
+// extensions where CPUID reports them, else on x86 the AVX2 vector schedule,
+// else the SSSE3 one; the Armv8 SHA-1 instructions where the kernel reports
+// those; else the portable code. Runs the feature test each time it is called.
 Sha1Compression sha1BestCompression();
 
 // What a value of the environment variable WPAPSK_SHA1 chooses (`setting` is
 // null when the variable is unset). Unset or "auto": `sha1BestCompression()`;
-// "portable", and every other value: the portable code. Letters in any case,
-// leading and trailing white space ignored. Reads nothing else.
+// "avx2": the AVX2 vector schedule, or where the processor lacks it the SSSE3
+// one, or where it lacks that too the portable code; "ssse3": the SSSE3 one,
+// else the portable code; "portable", and every other value: the portable
+// code. Letters in any case, leading and trailing white space ignored. Runs
+// the feature tests the value needs; reads nothing else.
 Sha1Compression sha1CompressionForSetting(const char* setting);
 
 // The compression `sha1Compress` uses, chosen at its first call from

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// SHA-1 compression with the x86 SHA extensions, and the CPUID test for them.
-// Compiled for every x86 target; only this file and hmac_sha1_x86.cpp carry
-// the instruction-set attributes, so the rest of the library runs on any x86.
+// SHA-1 compression with the x86 SHA extensions, and the CPUID tests for it
+// and for the vector schedule of sha1_x86_vector.cpp.
+// Compiled for every x86 target; only this file, sha1_x86_vector.cpp and
+// hmac_sha1_x86.cpp carry the instruction-set attributes, so the rest of the
+// library runs on any x86.
 #include "digest/sha1_compress.h"
 
 #if defined(WPAPSK_SHA1_X86)
@@ -30,28 +32,69 @@ WPAPSK_SHA_TARGET WPAPSK_ALIGN_STACK void sha1CompressShaExtensions(Sha1Context*
     ctx->state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(lanes.e, 3));
 }
 
-bool sha1ExtensionsSupported() {
-    constexpr unsigned kSsse3 = 1u << 9;    // leaf 1, ECX
-    constexpr unsigned kSse41 = 1u << 19;   // leaf 1, ECX
-    constexpr unsigned kSha = 1u << 29;     // leaf 7, EBX
+namespace {
+
+struct CpuidRegisters {
+    unsigned eax, ebx, ecx, edx;
+};
+
+// CPUID leaf `leaf`, subleaf 0; all zeros where the processor has no such
+// leaf (or, a 32-bit one, no CPUID at all).
+CpuidRegisters cpuid(unsigned leaf) {
 #if defined(_MSC_VER) && !defined(__clang__)
     int registers[4];
     __cpuid(registers, 0);
-    if (registers[0] < 7) return false;
-    __cpuid(registers, 1);
-    const unsigned leaf1Ecx = static_cast<unsigned>(registers[2]);
-    __cpuidex(registers, 7, 0);
-    const unsigned leaf7Ebx = static_cast<unsigned>(registers[1]);
+    if (static_cast<unsigned>(registers[0]) < leaf) return {0, 0, 0, 0};
+    __cpuidex(registers, static_cast<int>(leaf), 0);
+    return {static_cast<unsigned>(registers[0]), static_cast<unsigned>(registers[1]),
+            static_cast<unsigned>(registers[2]), static_cast<unsigned>(registers[3])};
 #else
     // __get_cpuid_max also finds out whether a 32-bit processor has CPUID.
-    if (__get_cpuid_max(0, nullptr) < 7) return false;
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    __cpuid(1, eax, ebx, ecx, edx);
-    const unsigned leaf1Ecx = ecx;
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    const unsigned leaf7Ebx = ebx;
+    if (static_cast<unsigned>(__get_cpuid_max(0, nullptr)) < leaf) return {0, 0, 0, 0};
+    CpuidRegisters r{0, 0, 0, 0};
+    __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
+    return r;
 #endif
+}
+
+constexpr unsigned kSsse3 = 1u << 9;     // leaf 1, ECX
+constexpr unsigned kSse41 = 1u << 19;    // leaf 1, ECX
+constexpr unsigned kOsxsave = 1u << 27;  // leaf 1, ECX
+constexpr unsigned kAvx = 1u << 28;      // leaf 1, ECX
+constexpr unsigned kBmi1 = 1u << 3;      // leaf 7, EBX
+constexpr unsigned kAvx2 = 1u << 5;      // leaf 7, EBX
+constexpr unsigned kBmi2 = 1u << 8;      // leaf 7, EBX
+constexpr unsigned kSha = 1u << 29;      // leaf 7, EBX
+
+// XCR0, which says which register sets the system saves and restores. Only to
+// be called where CPUID reports OSXSAVE.
+unsigned long long extendedControlRegister0() {
+#if defined(_MSC_VER) && !defined(__clang__)
+    return _xgetbv(0);
+#else
+    unsigned eax = 0, edx = 0;
+    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+    return (static_cast<unsigned long long>(edx) << 32) | eax;
+#endif
+}
+
+}  // namespace
+
+bool sha1ExtensionsSupported() {
+    const unsigned leaf1Ecx = cpuid(1).ecx;
+    const unsigned leaf7Ebx = cpuid(7).ebx;
     return (leaf1Ecx & kSsse3) != 0 && (leaf1Ecx & kSse41) != 0 && (leaf7Ebx & kSha) != 0;
+}
+
+bool sha1Ssse3Supported() { return (cpuid(1).ecx & kSsse3) != 0; }
+
+bool sha1Avx2Supported() {
+    const unsigned leaf1Ecx = cpuid(1).ecx;
+    const unsigned leaf7Ebx = cpuid(7).ebx;
+    if ((leaf1Ecx & (kSsse3 | kOsxsave | kAvx)) != (kSsse3 | kOsxsave | kAvx)) return false;
+    if ((leaf7Ebx & (kAvx2 | kBmi1 | kBmi2)) != (kAvx2 | kBmi1 | kBmi2)) return false;
+    constexpr unsigned long long kXmmAndYmmState = 0x6;
+    return (extendedControlRegister0() & kXmmAndYmmState) == kXmmAndYmmState;
 }
 
 #endif

@@ -18,17 +18,28 @@ namespace {
 TEST(CompressionRun, UsesTheCompressionThisRunExpects) {
     const char* expectation = std::getenv("WPAPSK_EXPECT_COMPRESSION");
     ASSERT_NE(expectation, nullptr) << "WPAPSK_EXPECT_COMPRESSION is not set: CTest gives every run its expected "
-                                       "compression, \"portable\" or \"auto\" (this processor's best)";
-    Sha1Compression expected = Sha1Compression::portable;
-    if (std::string(expectation) == "auto") {
-        expected = sha1BestCompression();
-    } else {
-        ASSERT_EQ(std::string(expectation), "portable") << "WPAPSK_EXPECT_COMPRESSION must be portable or auto";
-    }
+                                       "compression, \"auto\" (this processor's best) or one by name";
+    const std::string expected = expectation;
     const Sha1Compression chosen = sha1ChosenCompression();
     RecordProperty("compression", compressionName(chosen));
     std::fprintf(stderr, "sha1Compress uses: %s (expected: %s)\n", compressionName(chosen), expectation);
-    EXPECT_EQ(std::string(compressionName(chosen)), compressionName(expected));
+    if (expected == "auto") {
+        EXPECT_EQ(std::string(compressionName(chosen)), compressionName(sha1BestCompression()));
+        return;
+    }
+    bool known = false;
+    for (Sha1Compression compression : availableCompressions()) {
+        if (expected == compressionName(compression)) {
+            EXPECT_EQ(std::string(compressionName(chosen)), expected);
+            return;
+        }
+    }
+    for (const char* name : {"portable", "ssse3", "avx2"}) known = known || expected == name;
+    ASSERT_TRUE(known) << "WPAPSK_EXPECT_COMPRESSION must be auto, portable, ssse3 or avx2";
+    // A variant this processor lacks: the run tests the one it falls back to.
+    EXPECT_EQ(std::string(compressionName(chosen)), compressionName(sha1CompressionForSetting(expectation)));
+    GTEST_SKIP() << "NOT TESTED: " << expected << ", which this processor lacks; this run tests "
+                 << compressionName(chosen);
 }
 
 }  // namespace

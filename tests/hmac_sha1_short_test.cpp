@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The one-shot HMAC that keeps its state in registers (SHA extensions) against
-// the record path it stands in for: the same result and the same bytes left in
+// The one-shot HMACs that keep their state in registers (with the SHA
+// extensions, and with each vector schedule) against the record path they
+// stand in for: the same result and the same bytes left in
 // `hmacScratchContext` and `sha1Schedule`, for every key and message length it
 // takes, and through whole PBKDF2 blocks.
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@ void expectSame(const Observed& fused, const Observed& record, const std::string
     EXPECT_EQ(fused.schedule, record.schedule) << "sha1Schedule, " << where;
 }
 
-// matrixHmacSha1's record path: key set-up, update, finish, over the SHA
-// extensions' compression.
+// matrixHmacSha1's record path: key set-up, update, finish, over the
+// compression in use.
 void recordHmac(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data, std::uint32_t dataLength,
                 std::uint8_t out[kSha1DigestSize]) {
     matrixHmacSha1Init(&hmacScratchContext, key, static_cast<std::int32_t>(keyLength));
@@ -74,24 +75,50 @@ void expectSameAsRecord(const std::mt19937& leftovers, const std::uint8_t* key, 
                "key " + std::to_string(keyLength) + " bytes, message " + std::to_string(dataLength) + " bytes");
 }
 
-class ShortHmac : public testing::Test {
+using Hmac = void (*)(const std::uint8_t*, std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint8_t*);
+
+// A register HMAC, the compression it goes with and that compression's test.
+struct RegisterHmac {
+    Sha1Compression compression;
+    Hmac hmac;
+    bool (*supported)();
+};
+
+const RegisterHmac kRegisterHmacs[] = {
+    {Sha1Compression::shaExtensions, hmacSha1ShortShaExtensions, sha1ExtensionsSupported},
+    {Sha1Compression::avx2, hmacSha1ShortAvx2, sha1Avx2Supported},
+    {Sha1Compression::ssse3, hmacSha1ShortSsse3, sha1Ssse3Supported},
+};
+
+// Runs with `sha1Compress` switched to the HMAC's compression, so that
+// matrixHmacSha1 takes it.
+class ShortHmac : public testing::TestWithParam<RegisterHmac> {
 protected:
     void SetUp() override {
-        if (!sha1ExtensionsSupported()) {
-            GTEST_SKIP() << "NOT TESTED: the SHA extensions' one-shot HMAC; this processor has none";
+        if (!GetParam().supported()) {
+            GTEST_SKIP() << "NOT TESTED: the one-shot HMAC with " << compressionName(GetParam().compression)
+                         << "; this processor lacks it";
         }
         before_ = sha1ChosenCompression();
-        sha1UseCompression(Sha1Compression::shaExtensions);
+        sha1UseCompression(GetParam().compression);
     }
     void TearDown() override {
-        if (sha1ExtensionsSupported()) sha1UseCompression(before_);
+        if (GetParam().supported()) sha1UseCompression(before_);
     }
+    static Hmac hmac() { return GetParam().hmac; }
 
 private:
     Sha1Compression before_{};
 };
 
-TEST_F(ShortHmac, LeavesWhatTheRecordPathLeavesForEveryKeyAndMessageLength) {
+INSTANTIATE_TEST_SUITE_P(EveryOne, ShortHmac, testing::ValuesIn(kRegisterHmacs),
+                         [](const testing::TestParamInfo<RegisterHmac>& param) {
+                             std::string name = compressionName(param.param.compression);
+                             for (char& c : name) c = c == '-' ? '_' : c;
+                             return name;
+                         });
+
+TEST_P(ShortHmac, LeavesWhatTheRecordPathLeavesForEveryKeyAndMessageLength) {
     std::mt19937 random(2104);
     std::uint8_t key[kShortHmacMaxKey];
     std::uint8_t data[kShortHmacMaxData];
@@ -102,14 +129,14 @@ TEST_F(ShortHmac, LeavesWhatTheRecordPathLeavesForEveryKeyAndMessageLength) {
             const std::mt19937 leftovers = random;
             random.discard(500);
             expectSameAsRecord(leftovers, key, keyLength, data, dataLength, [&](std::uint8_t* out) {
-                hmacSha1ShortShaExtensions(key, keyLength, data, dataLength, out);
+                hmac()(key, keyLength, data, dataLength, out);
             });
             if (::testing::Test::HasFailure()) return;  // one case's report is enough
         }
     }
 }
 
-TEST_F(ShortHmac, MatrixHmacSha1TakesItWhereItApplies) {
+TEST_P(ShortHmac, MatrixHmacSha1TakesItWhereItApplies) {
     // The same result and leftovers through the public one-shot, at its
     // limits and just beyond them (the record path then).
     std::mt19937 random(55);
@@ -129,7 +156,7 @@ TEST_F(ShortHmac, MatrixHmacSha1TakesItWhereItApplies) {
     }
 }
 
-TEST_F(ShortHmac, OutMayBeTheMessage) {
+TEST_P(ShortHmac, OutMayBeTheMessage) {
     // PBKDF2 chains each output into the next message; a caller may pass the
     // same buffer for both.
     const std::vector<std::uint8_t> key = bytesOf("a pass-phrase of some length");
@@ -139,8 +166,7 @@ TEST_F(ShortHmac, OutMayBeTheMessage) {
         std::uint8_t message[kSha1DigestSize];
         std::memcpy(message, separate, sizeof message);
         recordHmac(key.data(), static_cast<std::uint32_t>(key.size()), message, kSha1DigestSize, separate);
-        hmacSha1ShortShaExtensions(key.data(), static_cast<std::uint32_t>(key.size()), chained, kSha1DigestSize,
-                                   chained);
+        hmac()(key.data(), static_cast<std::uint32_t>(key.size()), chained, kSha1DigestSize, chained);
         ASSERT_EQ(toHex(chained, 20), toHex(separate, 20)) << "HMAC " << i;
     }
 }
@@ -148,8 +174,6 @@ TEST_F(ShortHmac, OutMayBeTheMessage) {
 // One PBKDF2-HMAC-SHA1 block of 4096 iterations as the key derivation runs
 // it, through `hmac`; what the HMACs leave is kept at every 512th and at the
 // last.
-using Hmac = void (*)(const std::uint8_t*, std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint8_t*);
-
 std::vector<Observed> pbkdf2BlockThrough(Hmac hmac, const std::string& passphrase, const std::string& ssid,
                                          std::uint32_t blockIndex, std::string* block) {
     std::vector<Observed> seen;
@@ -173,7 +197,7 @@ std::vector<Observed> pbkdf2BlockThrough(Hmac hmac, const std::string& passphras
     return seen;
 }
 
-TEST_F(ShortHmac, WholeBlocksLeaveWhatTheRecordPathLeavesAtEvery512thHmac) {
+TEST_P(ShortHmac, WholeBlocksLeaveWhatTheRecordPathLeavesAtEvery512thHmac) {
     const std::string passphrases[] = {"password", "ThisIsAPassword", std::string(63, '~'), "12345678"};
     const std::string ssids[] = {"IEEE", "ThisIsASSID", std::string(32, 'Z'), ""};
     for (int pair = 0; pair < 4; ++pair) {
@@ -183,7 +207,7 @@ TEST_F(ShortHmac, WholeBlocksLeaveWhatTheRecordPathLeavesAtEvery512thHmac) {
             const std::vector<Observed> record =
                 pbkdf2BlockThrough(recordHmac, passphrases[pair], ssids[pair], blockIndex, &recordBlock);
             const std::vector<Observed> fused =
-                pbkdf2BlockThrough(hmacSha1ShortShaExtensions, passphrases[pair], ssids[pair], blockIndex, &fusedBlock);
+                pbkdf2BlockThrough(hmac(), passphrases[pair], ssids[pair], blockIndex, &fusedBlock);
             const std::string where = "pair " + std::to_string(pair) + ", block " + std::to_string(blockIndex);
             ASSERT_EQ(fused.size(), record.size());
             EXPECT_EQ(fusedBlock, recordBlock) << where;

@@ -44,9 +44,18 @@ Sha1Context blockNumber(std::mt19937& random, int n) {
 
 void compressWith(Sha1Compression compression, Sha1Context* ctx) {
 #if defined(WPAPSK_SHA1_X86)
-    if (compression == Sha1Compression::shaExtensions) {
-        sha1CompressShaExtensions(ctx);
-        return;
+    switch (compression) {
+        case Sha1Compression::shaExtensions:
+            sha1CompressShaExtensions(ctx);
+            return;
+        case Sha1Compression::avx2:
+            sha1CompressAvx2(ctx);
+            return;
+        case Sha1Compression::ssse3:
+            sha1CompressSsse3(ctx);
+            return;
+        default:
+            break;
     }
 #endif
 #if defined(WPAPSK_SHA1_ARMV8)
@@ -80,52 +89,70 @@ TEST(Sha1Compressions, EveryCompressionWritesTheFipsScheduleAndChangesOnlyTheSta
     }
 }
 
-TEST(Sha1Compressions, BothLeaveTheSameStateAndScheduleAfterTheSameBlocks) {
+TEST(Sha1Compressions, EveryOneLeavesThePortableStateAndScheduleAfterTheSameBlocks) {
     const std::vector<Sha1Compression> compressions = availableCompressions();
     if (compressions.size() < 2) {
         GTEST_SKIP() << "NOT TESTED: a processor's own SHA-1 compression; this one has none the library uses";
     }
-    const Sha1Compression hardwareCompression = compressions.back();
-    std::mt19937 random(20261223);
-    Sha1Context portable = blockNumber(random, 2);
-    Sha1Context hardware = portable;
-    // A chain of blocks, each compressed into the state the last one left.
-    for (int n = 0; n < 2000; ++n) {
-        Sha1Context next = blockNumber(random, n);
-        std::memcpy(portable.block, next.block, sizeof next.block);
-        std::memcpy(hardware.block, next.block, sizeof next.block);
+    for (Sha1Compression other : compressions) {
+        if (other == Sha1Compression::portable) continue;
+        std::mt19937 random(20261223);
+        Sha1Context portable = blockNumber(random, 2);
+        Sha1Context hardware = portable;
+        // A chain of blocks, each compressed into the state the last one left.
+        for (int n = 0; n < 2000; ++n) {
+            Sha1Context next = blockNumber(random, n);
+            std::memcpy(portable.block, next.block, sizeof next.block);
+            std::memcpy(hardware.block, next.block, sizeof next.block);
 
-        sha1CompressPortable(&portable);
-        std::uint32_t portableSchedule[80];
-        std::memcpy(portableSchedule, sha1Schedule, sizeof portableSchedule);
-        compressWith(hardwareCompression, &hardware);
+            sha1CompressPortable(&portable);
+            std::uint32_t portableSchedule[80];
+            std::memcpy(portableSchedule, sha1Schedule, sizeof portableSchedule);
+            compressWith(other, &hardware);
 
-        ASSERT_EQ(stateHex(hardware), stateHex(portable)) << compressionName(hardwareCompression) << ", block " << n;
-        ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule))
-            << compressionName(hardwareCompression) << ", block " << n;
+            ASSERT_EQ(stateHex(hardware), stateHex(portable)) << compressionName(other) << ", block " << n;
+            ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule))
+                << compressionName(other) << ", block " << n;
+        }
     }
 }
 
-// WPAPSK_SHA1: "auto" and "portable" in any case with white space around
-// them; every other value takes the portable code, the side that runs
+// WPAPSK_SHA1: "auto", "avx2", "ssse3" and "portable" in any case with white
+// space around them; a variant the processor lacks gives the best one below
+// it, and every other value takes the portable code, the side that runs
 // everywhere.
+enum class Expect { best, avx2, ssse3, portable };
+
 struct SettingCase {
     const char* setting;  // nullptr: the variable is unset
-    bool best;            // true: sha1BestCompression(); false: portable
+    Expect expect;
 };
 
 const SettingCase kSettings[] = {
-    {nullptr, true},      {"auto", true},      {"AUTO", true},         {" Auto\t", true},
-    {"\n auto \r\n", true}, {"portable", false}, {"PORTABLE", false},    {"  Portable ", false},
-    {"", false},          {"   ", false},      {"portabel", false},    {"auto portable", false},
-    {"autox", false},     {"au", false},       {"sha", false},         {"sha-extensions", false},
-    {"0", false},         {"\xc3\xa1uto", false},
+    {nullptr, Expect::best},           {"auto", Expect::best},         {"AUTO", Expect::best},
+    {" Auto\t", Expect::best},         {"\n auto \r\n", Expect::best}, {"portable", Expect::portable},
+    {"PORTABLE", Expect::portable},    {"  Portable ", Expect::portable}, {"avx2", Expect::avx2},
+    {" AVX2\n", Expect::avx2},         {"ssse3", Expect::ssse3},       {"SSSE3 ", Expect::ssse3},
+    {"", Expect::portable},            {"   ", Expect::portable},     {"portabel", Expect::portable},
+    {"auto portable", Expect::portable}, {"autox", Expect::portable},  {"au", Expect::portable},
+    {"sha", Expect::portable},         {"sha-extensions", Expect::portable}, {"avx", Expect::portable},
+    {"avx2x", Expect::portable},       {"sse3", Expect::portable},     {"avx512", Expect::portable},
+    {"0", Expect::portable},           {"\xc3\xa1uto", Expect::portable},
 };
 
-TEST(Sha1Compressions, Wpapsk_Sha1AcceptsAutoAndPortableAndTakesThePortableCodeForAnythingElse) {
+TEST(Sha1Compressions, Wpapsk_Sha1AcceptsItsWordsAndTakesThePortableCodeForAnythingElse) {
     const Sha1Compression best = sha1BestCompression();
+    Sha1Compression ssse3 = Sha1Compression::portable;
+    Sha1Compression avx2 = Sha1Compression::portable;
+#if defined(WPAPSK_SHA1_X86)
+    if (sha1Ssse3Supported()) ssse3 = avx2 = Sha1Compression::ssse3;
+    if (sha1Avx2Supported()) avx2 = Sha1Compression::avx2;
+#endif
     for (const SettingCase& c : kSettings) {
-        const Sha1Compression expected = c.best ? best : Sha1Compression::portable;
+        const Sha1Compression expected = c.expect == Expect::best    ? best
+                                         : c.expect == Expect::avx2  ? avx2
+                                         : c.expect == Expect::ssse3 ? ssse3
+                                                                     : Sha1Compression::portable;
         EXPECT_EQ(std::string(compressionName(sha1CompressionForSetting(c.setting))), compressionName(expected))
             << "WPAPSK_SHA1=" << (c.setting ? "\"" + std::string(c.setting) + "\"" : "(unset)");
     }

@@ -7,11 +7,13 @@
 
 #include "digest/sha1_compress.h"
 
-// The portable compression, then the processor's own where it has one (the
-// x86 SHA extensions' or the Armv8 SHA-1 instructions'): the last is the best.
+// The portable compression, then each one this processor can run, best last:
+// on x86 the SSSE3 and AVX2 vector schedules and the SHA extensions, on Arm
+// the Armv8 SHA-1 instructions.
 std::vector<Sha1Compression> availableCompressions();
 
-// "portable", "sha-extensions" or "armv8".
+// "portable", "ssse3", "avx2", "sha-extensions" or "armv8": also the values
+// of WPAPSK_SHA1 that choose them, where there is one.
 const char* compressionName(Sha1Compression compression);
 
 // Calls `body(compression)` with `sha1Compress` switched to each available
