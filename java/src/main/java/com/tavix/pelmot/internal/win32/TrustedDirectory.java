@@ -41,27 +41,32 @@ final class TrustedDirectory {
      */
     static Path prepare(Path directory) throws IOException {
         Path absolute = directory.toAbsolutePath().normalize();
-        create(absolute);
-        Path parent = absolute.getParent();
-        // Resolving the parents' links now and using the result from here on: a link in the
-        // path cannot be re-pointed between this check and the load.
-        Path real = parent == null ? absolute : parent.toRealPath().resolve(absolute.getFileName());
-        check(real);
+        Path existing = absolute;
+        while (existing.getParent() != null && !Files.exists(existing, LinkOption.NOFOLLOW_LINKS)) {
+            existing = existing.getParent();
+        }
+        Path real;
+        if (existing == absolute) {
+            // Resolving the parents' links now and using the result from here on: a link in
+            // the path cannot be re-pointed between this check and the load.
+            Path parent = absolute.getParent();
+            real = parent == null ? absolute : parent.toRealPath().resolve(absolute.getFileName());
+        } else {
+            // Nothing is made where someone else could have a say in it.
+            Path base = existing.toRealPath();
+            check(base, false);
+            real = base.resolve(existing.relativize(absolute));
+            create(base, real);
+        }
+        check(real, true);
         return real;
     }
 
-    /** Creates the missing directories of {@code absolute}, each private to the user. */
-    private static void create(Path absolute) throws IOException {
-        Path existing = absolute;
-        while (existing != null && !Files.exists(existing, LinkOption.NOFOLLOW_LINKS)) {
-            existing = existing.getParent();
-        }
-        if (existing == absolute) {
-            return;
-        }
-        boolean posix = existing != null && posix(existing);
-        for (int i = existing == null ? 0 : existing.getNameCount(); i < absolute.getNameCount(); i++) {
-            Path next = absolute.getRoot().resolve(absolute.subpath(0, i + 1));
+    /** Creates the directories from below {@code base} down to {@code real}, each private to the user. */
+    private static void create(Path base, Path real) throws IOException {
+        boolean posix = posix(base);
+        for (int i = base.getNameCount(); i < real.getNameCount(); i++) {
+            Path next = real.getRoot().resolve(real.subpath(0, i + 1));
             try {
                 if (posix) {
                     Files.createDirectory(next, PRIVATE_DIRECTORY);
@@ -78,25 +83,29 @@ final class TrustedDirectory {
     private static final FileAttribute<Set<PosixFilePermission>> PRIVATE_DIRECTORY =
             PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
 
-    /** Throws "not used: ..." unless {@code real} (its parents' links resolved) passes every rule. */
-    static void check(Path real) throws IOException {
+    /**
+     * Throws "not used: ..." unless {@code real} (its parents' links resolved) passes every rule:
+     * as the cache directory itself ({@code cache}), or as a directory above it.
+     */
+    private static void check(Path real, boolean cache) throws IOException {
         BasicFileAttributes attributes = Files.readAttributes(real, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
         if (attributes.isSymbolicLink() || !attributes.isDirectory()) {
             throw new IOException("not used: " + real + " is not a directory (or a symbolic link)");
         }
+        Path top = cache ? real : null;
         if (posix(real)) {
             int user = posixUser();
             for (Path path = real; path != null; path = path.getParent()) {
                 Map<String, Object> unix = Files.readAttributes(path, "unix:uid,mode", LinkOption.NOFOLLOW_LINKS);
-                String refusal = path == real ? posixRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user)
+                String refusal = path == top ? posixRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user)
                         : posixParentRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user);
                 if (refusal != null) {
-                    throw new IOException("not used: " + (path == real ? "" : "the directory above it ") + path + " " + refusal);
+                    throw new IOException("not used: " + (path == top ? "" : "the directory above it ") + path + " " + refusal);
                 }
             }
             return;
         }
-        if (!ownedByUser(real)) {
+        if (cache && !ownedByUser(real)) {
             throw new IOException("not used: " + real + " is owned by another user ("
                     + Files.getOwner(real, LinkOption.NOFOLLOW_LINKS).getName() + ")");
         }
@@ -110,10 +119,10 @@ final class TrustedDirectory {
                 trusted = WindowsAcl.Principals.lookUp(FileSystems.getDefault().getUserPrincipalLookupService());
             }
             UserPrincipal owner = acl.getOwner();
-            String refusal = path != real && !trusted.trusts(owner) ? "is owned by " + owner.getName()
-                    : WindowsAcl.refusal(acl.getAcl(), owner, trusted, path != real);
+            String refusal = path != top && !trusted.trusts(owner) ? "is owned by " + owner.getName()
+                    : WindowsAcl.refusal(acl.getAcl(), owner, trusted, path != top);
             if (refusal != null) {
-                throw new IOException("not used: " + (path == real ? "" : "the directory above it ") + path + " " + refusal);
+                throw new IOException("not used: " + (path == top ? "" : "the directory above it ") + path + " " + refusal);
             }
         }
     }

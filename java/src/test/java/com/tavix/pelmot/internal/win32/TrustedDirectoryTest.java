@@ -2,6 +2,7 @@
 package com.tavix.pelmot.internal.win32;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -73,6 +74,7 @@ class TrustedDirectoryTest {
         refused(group.resolve("cache/wpapsk"), group, "is writable by group or others (mode 770)");
         Path world = directory(temp.resolve("world"), 0777);
         refused(world.resolve("wpapsk"), world, "is writable by group or others (mode 777) and is not a sticky directory");
+        assertFalse(Files.exists(world.resolve("wpapsk")), "nothing is made under a refused directory");
         Path others = directory(temp.resolve("others"), 0707);
         refused(directory(others.resolve("deep/er"), 0700).resolve("wpapsk"), others, "is writable by group or others");
     }
