@@ -1,18 +1,21 @@
 # SPDX-License-Identifier: Apache-2.0
-# cmake -DVERSION=<v> -DDIST=<dir> -DREADME=<file> -DPOM=<file> -DJARS=<dir>
-#       -DLIBRARIES=<key>=<file name>=<path>;... -DSOURCE_DATE_EPOCH=<s> -P MakeDist.cmake
+# cmake -DVERSION=<v> -DDIST=<dir> -DSOURCE_DIR=<dir> -DTEXTS=<path>;... -DPOM=<file>
+#       -DJARS=<dir> -DLIBRARIES=<key>=<file name>=<path>;... -DSOURCE_DATE_EPOCH=<s>
+#       -P MakeDist.cmake
 #
 # Lays out DIST:
 #   wpapsk-V.jar (every platform's library inside), wpapsk-V-sources.jar,
 #   wpapsk-V-javadoc.jar, wpapsk-V.pom;
 #   maven-repository/ holding them in Maven's layout (a file: repository);
 #   wpapsk-V.zip with one folder wpapsk-V/: the jar, <key>/<library> for
-#   applications that install the library themselves, README.md, SHA256SUMS;
+#   applications that install the library themselves, the TEXTS (README.md,
+#   LICENSE, NOTICE, docs/*.md: paths relative to SOURCE_DIR, kept so that the
+#   README's links work), SHA256SUMS;
 #   the same folder unpacked; SHA256SUMS over the zip and the Maven files.
 # The zip's bytes depend only on the files: every entry dated SOURCE_DATE_EPOCH,
 # in sorted order, no extra fields; sha256sum -c reads both SHA256SUMS.
 cmake_minimum_required(VERSION 3.25)
-foreach(var VERSION DIST README POM JARS LIBRARIES SOURCE_DATE_EPOCH)
+foreach(var VERSION DIST SOURCE_DIR TEXTS POM JARS LIBRARIES SOURCE_DATE_EPOCH)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -50,9 +53,12 @@ if(NOT status EQUAL 0)
 endif()
 
 # The zip's folder.
-set(entries ${name}.jar README.md)
+set(entries ${name}.jar)
 copy_into(${stage}/${name}.jar ${JARS}/${name}.jar)
-copy_into(${stage}/README.md ${README})
+foreach(text IN LISTS TEXTS)
+    copy_into(${stage}/${text} ${SOURCE_DIR}/${text})
+    list(APPEND entries ${text})
+endforeach()
 foreach(library IN LISTS LIBRARIES)
     string(REGEX MATCH "^([^=]+)=([^=]+)=(.+)$" _ "${library}")
     copy_into(${stage}/${CMAKE_MATCH_1}/${CMAKE_MATCH_2} ${CMAKE_MATCH_3})

@@ -41,11 +41,17 @@ add_custom_target(release_jar ALL
 list(GET _built -1 _last)
 add_dependencies(release_jar ${_last})
 
+# The README and the pages it links to, so that its links work in the zip too.
+file(GLOB _docs RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+list(SORT _docs)
+set(_texts README.md LICENSE NOTICE ${_docs})
+
 add_custom_target(dist ALL
     COMMAND ${CMAKE_COMMAND}
         -DVERSION=${WPAPSK_VERSION}
         -DDIST=${CMAKE_BINARY_DIR}/dist
-        -DREADME=${PROJECT_SOURCE_DIR}/README.md
+        -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+        "-DTEXTS=${_texts}"
         -DPOM=${PROJECT_SOURCE_DIR}/java/pom.xml
         -DJARS=${_maven_dir}
         "-DLIBRARIES=${_libraries}"
