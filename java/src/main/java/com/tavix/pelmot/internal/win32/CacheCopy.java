@@ -13,6 +13,7 @@ import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.DosFileAttributeView;
+import java.util.Map;
 import java.util.Random;
 import java.util.zip.CRC32;
 
@@ -57,7 +58,11 @@ final class CacheCopy {
      * Puts the library into {@code directory} (made and checked by {@link TrustedDirectory}) under
      * its content name and returns that file: the existing one if it checks out, else a fresh copy
      * moved atomically over whatever was there. The copy's temporary name takes a number from
-     * {@code names}.
+     * {@code names}, or when null from a {@link Random} of its own: unpredictable enough, as the
+     * name is created exclusively ({@code CREATE_NEW}) in a directory only the user may write, so
+     * nobody else can put anything at it, and a clash between two of the user's JVMs fails
+     * safely (the caller then loads a private copy). {@code SecureRandom} would cost a fresh JVM
+     * about 25 ms of security providers.
      */
     static Path extract(Path directory, String version, Library library, Random names) throws IOException {
         LibraryIndex.Entry entry = library.entry;
@@ -70,7 +75,8 @@ final class CacheCopy {
         CRC32 crc = new CRC32();
         crc.update(bytes, 0, bytes.length);
         // CREATE_NEW: nothing at this name (a planted link least of all) is followed or reused.
-        Path temporary = real.resolve("." + target.getFileName() + "." + Long.toHexString(names.nextLong()) + ".tmp");
+        long number = (names == null ? new Random() : names).nextLong();
+        Path temporary = real.resolve("." + target.getFileName() + "." + Long.toHexString(number) + ".tmp");
         boolean moved = false;
         try {
             try (FileChannel out = FileChannel.open(temporary, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE)) {
@@ -116,15 +122,30 @@ final class CacheCopy {
      * have put the file there; the name, size and CRC-32 catch a copy damaged by accident.
      */
     static boolean matches(Path file, LibraryIndex.Entry entry, long crc32) throws IOException {
-        BasicFileAttributes attributes;
-        try {
-            attributes = Files.readAttributes(file, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
-        } catch (java.nio.file.NoSuchFileException e) {
-            return false;
-        }
-        if (!attributes.isRegularFile() || attributes.size() != entry.size || !TrustedDirectory.ownedByUser(file)
-                || !readOnlyNow(file)) {
-            return false;
+        if (TrustedDirectory.posix(file)) {
+            // One stat for all of it.
+            Map<String, Object> unix;
+            try {
+                unix = Files.readAttributes(file, "unix:isRegularFile,size,uid,mode", LinkOption.NOFOLLOW_LINKS);
+            } catch (java.nio.file.NoSuchFileException e) {
+                return false;
+            }
+            if (!(Boolean) unix.get("isRegularFile") || (Long) unix.get("size") != entry.size
+                    || (Integer) unix.get("uid") != TrustedDirectory.posixUser() || ((Integer) unix.get("mode") & 0222) != 0) {
+                return false;
+            }
+        } else {
+            BasicFileAttributes attributes;
+            try {
+                attributes = Files.readAttributes(file, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+            } catch (java.nio.file.NoSuchFileException e) {
+                return false;
+            }
+            DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
+            if (!attributes.isRegularFile() || attributes.size() != entry.size || !TrustedDirectory.ownedByUser(file)
+                    || dos != null && !dos.readAttributes().isReadOnly()) {
+                return false;
+            }
         }
         CRC32 crc = crc32 < 0 ? null : new CRC32();
         Sha256 digest = crc32 < 0 ? new Sha256() : null;
@@ -141,14 +162,6 @@ final class CacheCopy {
             }
         }
         return crc != null ? crc.getValue() == crc32 : hex(digest.digest()).equals(entry.sha256);
-    }
-
-    private static boolean readOnlyNow(Path file) throws IOException {
-        if (TrustedDirectory.posix(file)) {
-            return (TrustedDirectory.posixMode(file) & 0222) == 0;
-        }
-        DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
-        return dos == null || dos.readAttributes().isReadOnly();
     }
 
     /** Clears the DOS read-only attribute of {@code file} (not of a link's target) if it is there. */

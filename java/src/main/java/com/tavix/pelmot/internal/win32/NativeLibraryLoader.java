@@ -5,12 +5,10 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
-import java.util.Random;
 
 /**
  * Loads the native library for {@link WpaToPskConverter}, in this order:
@@ -136,7 +134,7 @@ final class NativeLibraryLoader {
         if (directory != null) {
             Path file = null;
             try {
-                file = CacheCopy.extract(directory, version, library, names());
+                file = CacheCopy.extract(directory, version, library, null);
             } catch (IOException e) {
                 attempts.add(new IOException(directory + ": " + e.getMessage(), e));
             }
@@ -154,16 +152,6 @@ final class NativeLibraryLoader {
         return property == null && loadPrivateCopy(version, library, attempts);
     }
 
-    /**
-     * The numbers of temporary names. Unpredictable enough: a name is created exclusively
-     * ({@code CREATE_NEW}) in a directory only the user may write, so nobody else can put
-     * anything at it, and a clash between two of the user's JVMs fails safely into a private
-     * copy. {@code SecureRandom} would cost a fresh JVM about 25 ms of security providers.
-     */
-    private static Random names() {
-        return new Random();
-    }
-
     private static boolean anotherClassLoader(List<Throwable> attempts) {
         String message = attempts.get(attempts.size() - 1).getMessage();
         return message != null && message.contains("another classloader");
@@ -175,9 +163,9 @@ final class NativeLibraryLoader {
         Path file = null;
         try {
             directory = TrustedDirectory.posix(Paths.get(System.getProperty("java.io.tmpdir")))
-                    ? Files.createTempDirectory(NAME, PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")))
+                    ? Files.createTempDirectory(NAME, TrustedDirectory.privateDirectory())
                     : Files.createTempDirectory(NAME);
-            file = CacheCopy.extract(directory, version, library, names());
+            file = CacheCopy.extract(directory, version, library, null);
         } catch (IOException e) {
             attempts.add(new IOException("temporary directory " + (directory == null ? "" : directory + ": ") + e.getMessage(), e));
             deleteQuietly(file, directory);

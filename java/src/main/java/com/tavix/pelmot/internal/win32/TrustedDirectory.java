@@ -15,6 +15,7 @@ import java.nio.file.attribute.PosixFileAttributes;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
+import java.util.HashSet;
 import java.util.Map;
 import java.util.Set;
 
@@ -69,7 +70,7 @@ final class TrustedDirectory {
             Path next = real.getRoot().resolve(real.subpath(0, i + 1));
             try {
                 if (posix) {
-                    Files.createDirectory(next, PRIVATE_DIRECTORY);
+                    Files.createDirectory(next, privateDirectory());
                 } else {
                     Files.createDirectory(next);
                 }
@@ -79,24 +80,33 @@ final class TrustedDirectory {
         }
     }
 
-    /** rwx------ for a new directory; a plain set, not the EnumSet that costs a fresh JDK 25 milliseconds. */
-    private static final FileAttribute<Set<PosixFilePermission>> PRIVATE_DIRECTORY =
-            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"));
+    /**
+     * rwx------ for a new directory: a plain set, not the {@link java.util.EnumSet} of {@link
+     * PosixFilePermissions#fromString}, whose first use sets up reflection (milliseconds in a
+     * fresh JDK 25).
+     */
+    static FileAttribute<Set<PosixFilePermission>> privateDirectory() {
+        Set<PosixFilePermission> permissions = new HashSet<PosixFilePermission>();
+        permissions.add(PosixFilePermission.OWNER_READ);
+        permissions.add(PosixFilePermission.OWNER_WRITE);
+        permissions.add(PosixFilePermission.OWNER_EXECUTE);
+        return PosixFilePermissions.asFileAttribute(permissions);
+    }
 
     /**
      * Throws "not used: ..." unless {@code real} (its parents' links resolved) passes every rule:
      * as the cache directory itself ({@code cache}), or as a directory above it.
      */
     private static void check(Path real, boolean cache) throws IOException {
-        BasicFileAttributes attributes = Files.readAttributes(real, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
-        if (attributes.isSymbolicLink() || !attributes.isDirectory()) {
-            throw new IOException("not used: " + real + " is not a directory (or a symbolic link)");
-        }
         Path top = cache ? real : null;
         if (posix(real)) {
             int user = posixUser();
             for (Path path = real; path != null; path = path.getParent()) {
-                Map<String, Object> unix = Files.readAttributes(path, "unix:uid,mode", LinkOption.NOFOLLOW_LINKS);
+                // One stat a directory: no symbolic link on the way up (a link is not a directory).
+                Map<String, Object> unix = Files.readAttributes(path, "unix:isDirectory,uid,mode", LinkOption.NOFOLLOW_LINKS);
+                if (!(Boolean) unix.get("isDirectory")) {
+                    throw new IOException("not used: " + path + " is not a directory (or a symbolic link)");
+                }
                 String refusal = path == top ? posixRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user)
                         : posixParentRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user);
                 if (refusal != null) {
@@ -104,6 +114,10 @@ final class TrustedDirectory {
                 }
             }
             return;
+        }
+        BasicFileAttributes attributes = Files.readAttributes(real, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+        if (attributes.isSymbolicLink() || !attributes.isDirectory()) {
+            throw new IOException("not used: " + real + " is not a directory (or a symbolic link)");
         }
         if (cache && !ownedByUser(real)) {
             throw new IOException("not used: " + real + " is owned by another user ("
@@ -151,7 +165,7 @@ final class TrustedDirectory {
     }
 
     /** The uid files of this process get (Linux: of /proc/self, no name lookup that a container's user may lack). */
-    private static int posixUser() throws IOException {
+    static int posixUser() throws IOException {
         Integer user = posixUser;
         if (user == null) {
             Path self = Paths.get("/proc/self");
