@@ -2,6 +2,9 @@
 package com.tavix.pelmot.internal.win32;
 
 import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.nio.file.attribute.AclFileAttributeView;
 import java.nio.file.attribute.AclEntry;
 import java.nio.file.attribute.AclEntryFlag;
 import java.nio.file.attribute.AclEntryPermission;
@@ -14,9 +17,10 @@ import java.util.Set;
 
 /**
  * Whether a directory's ACL (Windows, {@code AclFileAttributeView}) lets anyone but the trusted
- * principals change what a path through it leads to. Trusted: the directory's owner, the user,
- * SYSTEM, Administrators, TrustedInstaller and CREATOR OWNER (which stands for whoever creates a
- * child). A pure function of the entries, so that it can be tested where no Windows runs.
+ * principals change what a path through it leads to. Trusted: the directory's owner and {@link
+ * Principals} (the user, SYSTEM, Administrators, TrustedInstaller, CREATOR OWNER, which stands
+ * for whoever creates a child). The rule is a pure function of the entries, so that it can be
+ * tested where no Windows runs.
  */
 final class WindowsAcl {
 
@@ -35,29 +39,51 @@ final class WindowsAcl {
         }
 
         /**
-         * The user ({@code user.name}) and the well-known principals, each tried by its SID and by
-         * its English names; a name that does not resolve (a Windows with localised account
-         * names) leaves that principal untrusted, so a directory it may write is refused.
+         * The user ({@code user.name}); whoever may already write the user's profile directory
+         * ({@code user.home}: by Windows' default SYSTEM, Administrators and the user, under
+         * whatever names this Windows gives them), or owns it, or owns the Windows directory
+         * ({@code %SystemRoot%}: TrustedInstaller), since they could change the user's files
+         * anyway; and the well-known principals by their English names, where those resolve. A
+         * principal found none of these ways counts as anyone else.
          */
         static Principals lookUp(UserPrincipalLookupService lookup) {
             Set<UserPrincipal> trusted = new HashSet<UserPrincipal>();
-            String[][] names = {
-                {System.getProperty("user.name")},
-                {"S-1-5-18", "NT AUTHORITY\\SYSTEM", "SYSTEM"},
-                {"S-1-5-32-544", "BUILTIN\\Administrators", "Administrators"},
-                {"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", "NT SERVICE\\TrustedInstaller"},
-                {"S-1-3-0", "CREATOR OWNER"},
-            };
-            for (String[] principal : names) {
-                for (String name : principal) {
-                    try {
-                        trusted.add(lookup.lookupPrincipalByName(name));
-                        break;
-                    } catch (IOException e) {
-                        // The next name.
-                    } catch (RuntimeException e) {
-                        // The next name.
+            String[] names = {System.getProperty("user.name"), "NT AUTHORITY\\SYSTEM", "BUILTIN\\Administrators",
+                "NT SERVICE\\TrustedInstaller", "CREATOR OWNER"};
+            for (String name : names) {
+                try {
+                    trusted.add(lookup.lookupPrincipalByName(name));
+                } catch (IOException e) {
+                    // Not on this Windows, or by another name: found below or not trusted.
+                } catch (RuntimeException e) {
+                    // The same.
+                }
+            }
+            String home = System.getProperty("user.home");
+            if (home != null && Paths.get(home).isAbsolute()) {
+                AclFileAttributeView acl = Files.getFileAttributeView(Paths.get(home), AclFileAttributeView.class);
+                try {
+                    if (acl != null) {
+                        trusted.add(acl.getOwner());
+                        for (AclEntry entry : acl.getAcl()) {
+                            if (entry.type() == AclEntryType.ALLOW && !entry.flags().contains(AclEntryFlag.INHERIT_ONLY)
+                                    && entry.permissions().contains(AclEntryPermission.WRITE_DATA)) {
+                                trusted.add(entry.principal());
+                            }
+                        }
                     }
+                } catch (IOException e) {
+                    // No help from the profile.
+                }
+            }
+            String windows = System.getenv("SystemRoot");
+            if (windows != null && Paths.get(windows).isAbsolute()) {
+                try {
+                    trusted.add(Files.getOwner(Paths.get(windows)));
+                } catch (IOException e) {
+                    // No help from it.
+                } catch (UnsupportedOperationException e) {
+                    // The same.
                 }
             }
             return new Principals(trusted);
