@@ -153,7 +153,17 @@ keyed && [ "$modes" = "700 700 700 " ] && [ "$(files "$cache/new/cache/wpapsk")"
 # and swaps the cache's directory for one of their own, holding a foreign
 # library under the cache's name, every 2 ms, while 40 JVMs start. None may
 # ever load it (its constructor would leave a mark), and every one prints the key.
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && [ -f "$foreign" ]; then
+# (Only where the JVM runs natively: 40 JVMs under qemu-user would take minutes,
+# and the rule it holds is the one the fixtures above check from the path.)
+machine=$(od -An -tu2 -j18 -N2 "$foreign" 2>/dev/null | tr -d ' ')
+case "$(uname -m):$machine" in
+    x86_64:62 | x86_64:3 | i?86:3 | aarch64:183) native=yes ;;
+    *) native=no ;;
+esac
+if [ $native = no ]; then
+    echo "NOT TESTED: race against another user (an emulated JVM)"
+    ok race_skipped_emulated
+elif [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && [ -f "$foreign" ]; then
     race=$(fresh race)
     chmod 1777 "$race"
     as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
