@@ -44,7 +44,7 @@ final class CacheCopy {
 
         byte[] bytes() throws IOException {
             if (bytes == null) {
-                byte[] read = LibraryIndex.readResource(loader, entry.resource(), null);
+                byte[] read = LibraryIndex.readResource(loader, entry.resource(), null, null);
                 if (read.length != entry.size || !hex(Sha256.of(read)).equals(entry.sha256)) {
                     throw new IOException(entry.resource() + " does not match the jar's index");
                 }

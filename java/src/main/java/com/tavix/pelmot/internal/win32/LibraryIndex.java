@@ -8,7 +8,6 @@ import java.net.URL;
 import java.net.URLConnection;
 import java.util.ArrayList;
 import java.util.Collections;
-import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.TreeMap;
@@ -53,35 +52,42 @@ final class LibraryIndex {
 
     final String version;
     final Map<String, Entry> entries;
-    /** The zip format's CRC-32 of each library resource, where the jar that held the index gave it. */
-    private final Map<String, Long> crcs;
+    /** The resource whose CRC-32 the jar that held the index gave, and that CRC-32 (-1: none). */
+    private String crcResource;
+    private long crc;
 
-    LibraryIndex(String version, Map<String, Entry> entries, Map<String, Long> crcs) {
+    LibraryIndex(String version, Map<String, Entry> entries) {
         this.version = version;
         this.entries = entries;
-        this.crcs = crcs;
     }
 
     /**
      * The CRC-32 that the jar's central directory records for {@code entry}'s resource, or -1 if
-     * the index was not read straight from a jar. Only a hint for the cache's warm check: the
-     * SHA-256 of the index is what decides.
+     * the index was not read straight from a jar or the entry is not the one asked for. Only a
+     * hint for the cache's warm check: the SHA-256 of the index is what decides.
      */
     long crc32(Entry entry) {
-        Long crc = crcs.get(entry.resource());
-        return crc == null ? -1 : crc;
+        return entry.resource().equals(crcResource) ? crc : -1;
     }
 
-    /** Reads the index; a jar without one carries no libraries. */
-    static LibraryIndex read(ClassLoader loader) throws IOException {
-        Map<String, Long> crcs = new HashMap<String, Long>();
+    /**
+     * Reads the index; a jar without one carries no libraries. With the CRC-32 of the library
+     * for {@code key} (named as the build names it, {@code System.mapLibraryName}), where the jar
+     * records one.
+     */
+    static LibraryIndex read(ClassLoader loader, String key) throws IOException {
+        String library = key == null ? null : RESOURCE_FOLDER + key + "/" + System.mapLibraryName("wpapsk");
+        long[] crc = {-1};
         byte[] bytes;
         try {
-            bytes = readResource(loader, INDEX, crcs);
+            bytes = readResource(loader, INDEX, library, crc);
         } catch (java.io.FileNotFoundException e) {
-            return new LibraryIndex("", Collections.<String, Entry>emptyMap(), crcs);
+            return new LibraryIndex("", Collections.<String, Entry>emptyMap());
         }
-        return parse(bytes, crcs);
+        LibraryIndex index = parse(bytes);
+        index.crcResource = library;
+        index.crc = crc[0];
+        return index;
     }
 
     /**
@@ -91,7 +97,7 @@ final class LibraryIndex {
      * {@link IOException}. Read by hand: {@code java.util.Properties} costs a fresh JVM a
      * millisecond or two.
      */
-    static LibraryIndex parse(byte[] bytes, Map<String, Long> crcs) throws IOException {
+    static LibraryIndex parse(byte[] bytes) throws IOException {
         Map<String, Entry> entries = new TreeMap<String, Entry>();
         String version = null;
         int start = 0;
@@ -129,7 +135,7 @@ final class LibraryIndex {
         if (version == null) {
             throw new IOException(INDEX + ": no valid version");
         }
-        return new LibraryIndex(version, Collections.unmodifiableMap(entries), crcs);
+        return new LibraryIndex(version, Collections.unmodifiableMap(entries));
     }
 
     // Plain checks instead of regular expressions, which cost a fresh JVM milliseconds to set up.
@@ -178,20 +184,21 @@ final class LibraryIndex {
      * from the directories and jars of {@code java.class.path} when the JDK's application class
      * loader would search nothing else, else through the class loader. Every copy of it on the
      * class path must hold the same bytes; two that differ are an {@link IOException} naming
-     * where each was found. {@code crcs}, if not null, receives the CRC-32 of each resource in
-     * the same folder of the jar the first copy came from (when it came straight from a jar).
+     * where each was found. {@code crc[0]} receives the CRC-32 that the jar the first copy came
+     * from records for resource {@code crcOf}, when the copy came straight from a jar (the jar's
+     * central directory is read already: the look-up costs no more).
      */
-    static byte[] readResource(ClassLoader loader, String name, Map<String, Long> crcs) throws IOException {
+    static byte[] readResource(ClassLoader loader, String name, String crcOf, long[] crc) throws IOException {
         ClassLoader from = loader == null ? ClassLoader.getSystemClassLoader() : loader;
         List<byte[]> copies = null;
         List<String> where = new ArrayList<String>();
         if (plainClassPath(from)) {
-            copies = readFromClassPath(System.getProperty("java.class.path"), name, where, crcs);
+            copies = readFromClassPath(System.getProperty("java.class.path"), name, where, crcOf, crc);
         }
         if (copies == null || copies.isEmpty()) {
             // Not found there (or not searchable there): the class loader knows where else to look.
-            if (crcs != null) {
-                crcs.clear();
+            if (crc != null) {
+                crc[0] = -1;
             }
             where.clear();
             copies = new ArrayList<byte[]>();
@@ -228,20 +235,21 @@ final class LibraryIndex {
                 && System.getProperty("java.class.path") != null;
     }
 
-    /** {@link #readFromClassPath(String, String, List, Map)} without the locations and CRCs. */
+    /** {@link #readFromClassPath(String, String, List, String, long[])} without the locations and CRC. */
     static List<byte[]> readFromClassPath(String classPath, String name) throws IOException {
-        return readFromClassPath(classPath, name, new ArrayList<String>(), null);
+        return readFromClassPath(classPath, name, new ArrayList<String>(), null, null);
     }
 
     /**
      * Every copy of resource {@code name} in the directories and jars of {@code classPath} (as
      * {@code java.class.path} gives it: an empty element is the current directory, an entry that
      * is missing or no jar is skipped), in class path order, each one's location added to {@code
-     * where}; or null if a jar would make the JDK search more than the jar itself (a {@code
+     * where}, and in {@code crc[0]} the CRC-32 of {@code crcOf} in the jar of the first copy; or
+     * null if a jar would make the JDK search more than the jar itself (a {@code
      * Class-Path} or {@code Multi-Release} manifest attribute, a jar index) or a copy is no plain
      * file, where the caller asks the class loader.
      */
-    static List<byte[]> readFromClassPath(String classPath, String name, List<String> where, Map<String, Long> crcs)
+    static List<byte[]> readFromClassPath(String classPath, String name, List<String> where, String crcOf, long[] crc)
             throws IOException {
         List<byte[]> copies = new ArrayList<byte[]>();
         int start = 0;
@@ -281,8 +289,9 @@ final class LibraryIndex {
                         return null;
                     }
                     byte[] copy = readFully(jar.getInputStream(entry));
-                    if (copies.isEmpty() && crcs != null) {
-                        libraryCrcs(jar, copy, crcs);
+                    if (copies.isEmpty() && crcOf != null) {
+                        java.util.zip.ZipEntry library = jar.getEntry(crcOf);
+                        crc[0] = library == null ? -1 : library.getCrc();
                     }
                     copies.add(copy);
                     where.add(element.getPath());
@@ -292,23 +301,6 @@ final class LibraryIndex {
             }
         }
         return copies;
-    }
-
-    /**
-     * The CRC-32 the central directory of {@code jar} records for each library its index {@code
-     * bytes} lists (the central directory is read already: this costs no more than the lookups).
-     */
-    private static void libraryCrcs(java.util.jar.JarFile jar, byte[] bytes, Map<String, Long> crcs) {
-        try {
-            for (Entry library : parse(bytes, crcs).entries.values()) {
-                java.util.zip.ZipEntry entry = jar.getEntry(library.resource());
-                if (entry != null && entry.getCrc() >= 0) {
-                    crcs.put(library.resource(), entry.getCrc());
-                }
-            }
-        } catch (IOException e) {
-            // Not an index: no CRCs, and the caller's own parse says what is wrong.
-        }
     }
 
     private static byte[] read(URL url) throws IOException {

@@ -87,7 +87,7 @@ final class NativeLibraryLoader {
             }
             LibraryIndex index;
             try {
-                index = LibraryIndex.read(NativeLibraryLoader.class.getClassLoader());
+                index = LibraryIndex.read(NativeLibraryLoader.class.getClassLoader(), key);
             } catch (IOException e) {
                 // An index that cannot be read, or two that differ: what the jar carries is
                 // unknown, so neither it nor java.library.path is tried.

@@ -126,7 +126,7 @@ class NativeLibraryLoaderTest {
         assertTrue(tableKeys.size() >= 4, tableKeys.toString());
         assertTrue(loaderKeys.containsAll(tableKeys), tableKeys + " not all in " + loaderKeys);
 
-        LibraryIndex index = LibraryIndex.read(getClass().getClassLoader());
+        LibraryIndex index = LibraryIndex.read(getClass().getClassLoader(), null);
         String thisPlatform = PlatformKey.current();
         assertEquals(System.getProperty("wpapsk.platform"), thisPlatform);
         assertTrue(index.entries.containsKey(thisPlatform), index.entries.keySet().toString());
@@ -336,11 +336,11 @@ class NativeLibraryLoaderTest {
         Files.write(a.resolve(name), new byte[] {1});
         Files.write(b.resolve(name), new byte[] {1});
         try (URLClassLoader same = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
-            assertArrayEquals(new byte[] {1}, LibraryIndex.readResource(same, name, null));
+            assertArrayEquals(new byte[] {1}, LibraryIndex.readResource(same, name, null, null));
         }
         Files.write(b.resolve(name), new byte[] {2});
         try (URLClassLoader different = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
-            IOException e = assertThrows(IOException.class, () -> LibraryIndex.readResource(different, name, null));
+            IOException e = assertThrows(IOException.class, () -> LibraryIndex.readResource(different, name, null, null));
             assertTrue(e.getMessage().contains("two different copies"), e.getMessage());
             // Where each was found, and nothing said of what the jar carries.
             assertTrue(e.getMessage().contains(a + "/") && e.getMessage().contains(b + "/"), e.getMessage());
@@ -390,6 +390,31 @@ class NativeLibraryLoaderTest {
         assertEquals(expected, found);
     }
 
+    /** The jar's own CRC-32 of the library, read with the index: from the jar the index came from, of that file. */
+    @Test
+    void crcOfTheLibraryFromTheIndexsJar(@TempDir Path temp) throws Exception {
+        String index = LibraryIndex.INDEX;
+        String library = LibraryIndex.RESOURCE_FOLDER + "linux-x86_64/libwpapsk.so";
+        Files.createDirectories(temp.resolve("dir").resolve(LibraryIndex.RESOURCE_FOLDER));
+        Files.write(temp.resolve("dir").resolve(index), new byte[] {1});
+        try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(temp.resolve("a.jar")))) {
+            out.putNextEntry(new ZipEntry(index));
+            out.write(1);
+            out.putNextEntry(new ZipEntry(library));
+            out.write(LIBRARY);
+        }
+        long[] crc = {-1};
+        List<String> where = new ArrayList<>();
+        String path = temp.resolve("a.jar") + java.io.File.pathSeparator + temp.resolve("dir");
+        assertEquals(2, LibraryIndex.readFromClassPath(path, index, where, library, crc).size());
+        assertEquals(crc32(LIBRARY), crc[0]);
+        assertEquals(List.of(temp.resolve("a.jar").toString(), temp.resolve("dir").toString()), where);
+        crc[0] = -1;
+        String reversed = temp.resolve("dir") + java.io.File.pathSeparator + temp.resolve("a.jar");
+        LibraryIndex.readFromClassPath(reversed, index, new ArrayList<>(), library, crc);
+        assertEquals(-1, crc[0], "the first copy came from a directory: no CRC");
+    }
+
     private static void writeJar(Path jar, String attributes, String name, byte[] bytes) throws IOException {
         try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(jar))) {
             out.putNextEntry(new ZipEntry("META-INF/MANIFEST.MF"));
@@ -420,10 +445,10 @@ class NativeLibraryLoaderTest {
         String sum = "8f12b901d8e05deaaf1847752c54f7d625ee4c688816f63a7505a3532502ef56";
         byte[] bytes = text.replace("\\n", "\n").replace("\\r", "\r").replace("SUM", sum).getBytes("ISO-8859-1");
         if (expected.equals("error")) {
-            assertThrows(IOException.class, () -> LibraryIndex.parse(bytes, Map.of()));
+            assertThrows(IOException.class, () -> LibraryIndex.parse(bytes));
             return;
         }
-        LibraryIndex index = LibraryIndex.parse(bytes, Map.of());
+        LibraryIndex index = LibraryIndex.parse(bytes);
         StringBuilder found = new StringBuilder(index.version);
         for (LibraryIndex.Entry entry : index.entries.values()) {
             assertEquals(sum, entry.sha256);
@@ -483,9 +508,9 @@ class NativeLibraryLoaderTest {
         Path cache = NativeLibraryLoader.userCacheDirectory(System.getProperty("os.name"), System.getenv(),
                 System.getProperty("user.home"));
         assertNotNull(cache);
-        assertTrue(Files.isRegularFile(cache.resolve(LibraryIndex.read(getClass().getClassLoader())
+        assertTrue(Files.isRegularFile(cache.resolve(LibraryIndex.read(getClass().getClassLoader(), null)
                 .entries.get(System.getProperty("wpapsk.platform")).cacheName(LibraryIndex.read(
-                        getClass().getClassLoader()).version)), LinkOption.NOFOLLOW_LINKS));
+                        getClass().getClassLoader(), null).version)), LinkOption.NOFOLLOW_LINKS));
     }
 
     /**
