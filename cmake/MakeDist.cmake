@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: Apache-2.0
-# cmake -DVERSION=<v> -DDIST=<dir> -DSOURCE_DIR=<dir> -DTEXTS=<path>;... -DPOM=<file>
+# cmake -DVERSION=<v> -DDIST=<dir> -DSOURCE_DIR=<dir> -DTEXTS=<path>;... -DPOM=<java/pom.xml>
 #       -DJARS=<dir> -DLIBRARIES=<key>=<file name>=<path>;... -DSOURCE_DATE_EPOCH=<s>
 #       -P MakeDist.cmake
 #
 # Lays out DIST:
 #   wpapsk-V.jar (every platform's library inside), wpapsk-V-sources.jar,
-#   wpapsk-V-javadoc.jar, wpapsk-V.pom;
+#   wpapsk-V-javadoc.jar, wpapsk-V.pom (the consumer pom, cmake/ConsumerPom.cmake);
 #   maven-repository/ holding them in Maven's layout (a file: repository);
 #   wpapsk-V.zip with one folder wpapsk-V/: the jar, <key>/<library> for
 #   applications that install the library themselves, the TEXTS (README.md,
@@ -42,7 +42,13 @@ set(maven_files ${name}.jar ${name}-sources.jar ${name}-javadoc.jar)
 foreach(file IN LISTS maven_files)
     copy_into(${DIST}/${file} ${JARS}/${file})
 endforeach()
-copy_into(${DIST}/${name}.pom ${POM})
+execute_process(COMMAND ${CMAKE_COMMAND} -DPOM=${POM} -DOUTPUT=${DIST}/${name}.pom
+        -P ${CMAKE_CURRENT_LIST_DIR}/ConsumerPom.cmake
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "could not write the consumer pom")
+endif()
+file(CHMOD ${DIST}/${name}.pom PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 execute_process(COMMAND ${CMAKE_COMMAND} -DREPOSITORY=${DIST}/maven-repository -DVERSION=${VERSION}
         -DPOM=${DIST}/${name}.pom -DJAR=${DIST}/${name}.jar
         -DSOURCES=${DIST}/${name}-sources.jar -DJAVADOC=${DIST}/${name}-javadoc.jar

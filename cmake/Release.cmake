@@ -12,7 +12,9 @@ foreach(key IN LISTS _platform_KEYS)
     set(preset ${_platform_${key}_PRESET})
     set(binary ${CMAKE_BINARY_DIR}/${preset})
     add_custom_target(release_${preset} ALL
-        COMMAND ${CMAKE_COMMAND} --preset ${preset} -B ${binary} -DBUILD_TESTING=OFF
+        # --no-warn-unused-cli: without the tests, a preset's test settings
+        # (WPAPSK_VALGRIND, WPAPSK_TEST_JAVAS) have no use, as expected.
+        COMMAND ${CMAKE_COMMAND} --preset ${preset} -B ${binary} -DBUILD_TESTING=OFF --no-warn-unused-cli
         COMMAND ${CMAKE_COMMAND} --build ${binary} --target wpapsk -j 4
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Release build: ${preset} (${key})"
@@ -60,3 +62,30 @@ add_custom_target(dist ALL
     COMMENT "Release bundle in ${CMAKE_BINARY_DIR}/dist"
     VERBATIM)
 add_dependencies(dist release_jar)
+
+# The release's tests, which its workflow runs after the build: every jar holds
+# the licence; every source file its SPDX line; scripts/central-bundle and its
+# checker over this release, signed with a throwaway key.
+enable_testing()
+set(_dist ${CMAKE_BINARY_DIR}/dist)
+set(_name wpapsk-${WPAPSK_VERSION})
+add_test(NAME release_jars_licence
+    COMMAND ${CMAKE_COMMAND}
+        "-DJARS=${_dist}/${_name}.jar;${_dist}/${_name}-sources.jar;${_dist}/${_name}-javadoc.jar"
+        -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DNOTICE=${PROJECT_SOURCE_DIR}/NOTICE
+        -DWORK=${CMAKE_BINARY_DIR}/tests/licence
+        -P ${PROJECT_SOURCE_DIR}/cmake/CheckJarLicence.cmake)
+find_program(WPAPSK_BASH bash REQUIRED)
+add_test(NAME source_spdx_lines COMMAND ${WPAPSK_BASH} ${PROJECT_SOURCE_DIR}/tests/spdx_test.sh ${PROJECT_SOURCE_DIR})
+find_program(WPAPSK_PYTHON3 python3 DOC "Python 3 (Debian package python3)")
+find_program(WPAPSK_GPG gpg DOC "GnuPG (Debian package gnupg)")
+find_program(WPAPSK_GPGV gpgv DOC "GnuPG's signature check (Debian package gpgv)")
+if(WPAPSK_PYTHON3 AND WPAPSK_GPG AND WPAPSK_GPGV)
+    add_test(NAME central_bundle
+        COMMAND ${WPAPSK_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/central_bundle_test.py
+            ${PROJECT_SOURCE_DIR} ${_dist} ${CMAKE_BINARY_DIR}/tests/central-bundle)
+else()
+    add_test(NAME central_bundle
+        COMMAND ${CMAKE_COMMAND} -E echo "MISSING: python3, gpg or gpgv (apt-get install python3 gnupg); the Central bundle is not tested")
+    set_tests_properties(central_bundle PROPERTIES WILL_FAIL ON)
+endif()

@@ -47,6 +47,10 @@ add_library(wpapsk_foreign_library MODULE ${PROJECT_SOURCE_DIR}/tests/support/fo
 # Each JDK's tests are named after its directory, e.g.
 # java[temurin-25-jdk-amd64].static_declaration. A JDK that is not there fails
 # its test rather than letting the run pass on fewer.
+# Preloaded by the front end's tests into the JVM, of the target's word size:
+# fsync waits, holding `-o FILE` with its temporary file in place.
+add_library(wpapsk_fsync_delay MODULE ${PROJECT_SOURCE_DIR}/tests/support/fsync_delay.c)
+
 foreach(java IN LISTS WPAPSK_TEST_JAVAS)
     get_filename_component(_jdk_dir "${java}" DIRECTORY)
     get_filename_component(_jdk_dir "${_jdk_dir}" DIRECTORY)
@@ -93,19 +97,35 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
     # A Maven project of a user's: depends on com.tavix.pelmot:wpapsk from the
     # local repository this build installed it into, its test run in this JVM.
     # (One at a time: they share that repository.)
+    # Its tests run on the module path and the class path with Surefire's
+    # channel kept clean, and once over the default channel to show why; what
+    # that channel does is the same everywhere, so an emulated JVM skips it.
+    set(_quick "")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set(_quick quick)
+    endif()
     add_test(NAME java[${jdk}].consumer
-        COMMAND ${WPAPSK_MAVEN} -q -B --no-transfer-progress -f ${PROJECT_SOURCE_DIR}/java/consumer/pom.xml
-            -Dmaven.repo.local=${WPAPSK_LOCAL_REPOSITORY}
-            -Dwpapsk.version=${WPAPSK_VERSION}
-            -Dconsumer.buildDirectory=${CMAKE_CURRENT_BINARY_DIR}/consumer/${jdk}
-            -Dconsumer.jvm=${java}
-            -Dconsumer.cache=${_cache}
-            verify)
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/consumer_test.sh ${WPAPSK_MAVEN} ${WPAPSK_LOCAL_REPOSITORY}
+            ${WPAPSK_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/consumer/${jdk} ${java} ${_cache} ${_quick})
     set_tests_properties(java[${jdk}].consumer PROPERTIES
         LABELS "java;consumer" RESOURCE_LOCK wpapsk_local_repository)
     # The front end through ./wpa-psk and java -jar, a table of cases.
     add_test(NAME java[${jdk}].front_end
-        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/front_end_test.sh $<TARGET_FILE_DIR:wpapsk> ${java})
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/front_end_test.sh $<TARGET_FILE_DIR:wpapsk> ${java}
+            $<TARGET_FILE:wpapsk_fsync_delay>)
     set_tests_properties(java[${jdk}].front_end PROPERTIES LABELS "java;front_end"
         ENVIRONMENT "XDG_CACHE_HOME=${_cache}")
+    # The jar as a named module: a modular application on the module path and
+    # in a jlink image.
+    add_test(NAME java[${jdk}].module
+        COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module_test.sh ${WPAPSK_JAR} ${java}
+            ${CMAKE_CURRENT_BINARY_DIR}/module-work/${jdk})
+    set_tests_properties(java[${jdk}].module PROPERTIES LABELS "java;module")
 endforeach()
+
+# The javadoc's list of the platforms the jar carries is java/platforms.txt's.
+add_test(NAME java.javadoc_platforms
+    COMMAND ${CMAKE_COMMAND} -DTABLE=${WPAPSK_PLATFORM_TABLE}
+        -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/src/main/java/com/tavix/pelmot/internal/win32/WpaToPskConverter.java
+        -P ${PROJECT_SOURCE_DIR}/tests/javadoc_platforms.cmake)
+set_tests_properties(java.javadoc_platforms PROPERTIES LABELS "java;docs")

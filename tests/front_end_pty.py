@@ -14,6 +14,7 @@ status is the number of failures.
 import os
 import pty
 import select
+import hashlib
 import signal
 import subprocess
 import sys
@@ -38,6 +39,10 @@ def wpa_passphrase(ssid, passphrase):
 
 IEEE = wpa_passphrase("IEEE", "password")
 UMLAUTS = wpa_passphrase("IEEE", "pässwörd")
+DASH_H = wpa_passphrase("-h", "password")
+# An SSID that sets the window title and clears the screen when written raw.
+ESCAPES = b"\x1b]0;owned\x07\x1b[2Jnet"
+ESCAPES_KEY = hashlib.pbkdf2_hmac("sha1", b"password", ESCAPES, 4096, 32).hex().upper()
 
 
 def echo_on(fd):
@@ -95,7 +100,7 @@ def read(path):
 
 
 # name, command ($WPA, $JAVA, $OUT, $ERR), typed bytes, exit status, last line of $OUT (None: not checked),
-# a text the screen must show (besides the prompt)
+# a text the screen must show (besides the prompt)[, a text it must not show]
 CASES = [
     ("stdout_to_file", '"$WPA" IEEE > "$OUT"', b"password\r", 0, IEEE, None),
     ("stdout_to_pipe", '"$WPA" IEEE | cat > "$OUT"', b"password\r", 0, IEEE, None),
@@ -111,12 +116,16 @@ CASES = [
     ("latin1_typed_refused", '"$WPA" IEEE > "$OUT"', b"p\xe4ssw\xf6rd\r", 2, "", b"not valid UTF-8"),
     ("input_ended", '"$WPA" IEEE > "$OUT"', b"\x04", 2, "", b"terminal input ended"),
     ("ctrl_c_restores_echo", '"$WPA" IEEE > "$OUT"', b"pass\x03", 130, "", None),
+    # The SSID's escape sequences are shown escaped, never sent to the terminal; the key is the raw SSID's.
+    ("ssid_escapes_shown_escaped", '"$WPA" $\'\\e]0;owned\\a\\e[2Jnet\' > "$OUT"', b"password\r", 0, ESCAPES_KEY,
+     b"Pass-phrase for \\x1b]0;owned\\x07\\x1b[2Jnet: ", b"\x1b]0;owned"),
+    ("ssid_dash_h_after_double_dash", '"$WPA" -- -h > "$OUT"', b"password\r", 0, DASH_H, b"Pass-phrase for -h: "),
 ]
 
 
 def main():
     passed = failed = 0
-    for name, command, typed, want_status, want_last, want_screen in CASES:
+    for name, command, typed, want_status, want_last, want_screen, *not_on_screen in CASES:
         with tempfile.TemporaryDirectory() as work:
             status, screen, echo_at_prompt, echo_after = run(command, typed, work)
             out = read(os.path.join(work, "out"))
@@ -134,6 +143,8 @@ def main():
             problems.append("the pass-phrase was shown")
         if want_screen is not None and want_screen not in screen:
             problems.append("the screen lacks %r" % want_screen)
+        if not_on_screen and not_on_screen[0] in screen:
+            problems.append("the screen shows %r" % not_on_screen[0])
         lines = out.decode("utf-8", "replace").splitlines()
         if want_last is not None and (lines[-1] if lines else "") != want_last:
             problems.append("last line of stdout %r, expected %r" % (lines[-1] if lines else "", want_last))

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: Apache-2.0
 # The command-line front end as people run it: ./wpa-psk (and java -jar where
 # the wrapper's help is the point), one row per case.
-#   tests/front_end_test.sh <directory with wpapsk.jar and the library> <java>
+#   tests/front_end_test.sh <directory with wpapsk.jar and the library> <java> <fsync delay shim>
+# The shim (tests/support/fsync_delay.c, built for the JVM's word size) is
+# preloaded where a run of -o must wait with its temporary file in place.
 set -u
 bin=$1
 java=$2
+shim=$3
 repo=$(cd "$(dirname "$0")/.." && pwd -P)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,6 +21,7 @@ ieee=$(psk_of IEEE password)
 cafe=$(psk_of "$(printf 'Caf\xc3\xa9')" "$(printf 'p\xc3\xa4ssword')")
 dashes=$(psk_of IEEE --version)
 dash_ssid=$(psk_of -net password)
+dash_h_ssid=$(psk_of -h password)
 dashdash_ssid=$(psk_of --net password)
 trace="PBKDF2: calling matrixHmacSha1 with digest: "
 passed=0
@@ -91,6 +95,14 @@ check outside_bmp_warns        wrapper -            -                  0 "*" "ou
 check refused_too_short        wrapper -            -                  1 "Pass-Phrase is too short!  Valid length is 8 to 63 characters." "refused" -- IEEE short
 check refused_ssid_from_stdin  wrapper -            'password\n'       1 "ESSID is too long!  Length must be 32 characters or less." "refused" -- 0123456789012345678901234567890123
 check help                     wrapper -            -                  0 "*" "" -- --help
+usage_end="input, 3 native library cannot be loaded, 4 output cannot be written."
+check help_short               wrapper -            -                  0 "$usage_end" "" -- -h
+check help_short_after_option  wrapper -            -                  0 "$usage_end" "" -- --wpa-supplicant -h
+check ssid_dash_h              wrapper -            -                  0 "$dash_h_ssid" "" -- -- -h password
+check passphrase_dash_h        wrapper -            -                  1 "*" "refused" -- IEEE -h
+# The usage names the program as it was started.
+check usage_names_wrapper      wrapper -            -                  2 "*" "^usage: wpa-psk \[--wpa-supplicant\]" -- --frob
+check usage_names_jar          jar     -            -                  2 "*" "^usage: java -jar $bin/wpapsk.jar \[--wpa-supplicant\]" -- --frob
 check version                  wrapper -            -                  0 "*" "" -- --version
 check no_arguments             wrapper -            -                  2 "*" "usage:" --
 check three_arguments          wrapper -            -                  2 "*" "usage:" -- IEEE password extra
@@ -241,10 +253,130 @@ else
     fail "output_read_only_directory: exit $status, file $(cat "$out_dir/ro/key"): $(cat "$work/err")"
 fi
 chmod 755 "$out_dir/ro"
+# A directory of one's own is written whoever one is, also as a user without a
+# name (a container's): the owner is compared by user ID.
+if [ "$(id -u)" = 0 ]; then
+    ! getent passwd 54321 >/dev/null || echo "note: user 54321 has a name here"
+    mkdir -p "$work/own"
+    chown 54321:54321 "$work/own"
+    chmod 700 "$work/own"
+    setpriv --reuid=54321 --regid=54321 --clear-groups env HOME=/ "$java" -XX:-UsePerfData \
+        -Djava.library.path="$work/shared_bin" -jar "$work/shared_bin/wpapsk.jar" -o "$work/own/key" IEEE password \
+        >/dev/null 2>"$work/err"
+    status=$?
+    if [ "$status" = 0 ] && [ "$(cat "$work/own/key")" = "$ieee" ] && [ "$(stat -c %a:%u "$work/own/key")" = 600:54321 ]; then
+        pass output_own_directory_unnamed_user
+    else
+        fail "output_own_directory_unnamed_user: exit $status: $(cat "$work/err")"
+    fi
+fi
 wpa -o "$out_dir" IEEE password >/dev/null 2>"$work/err"
 status=$?
 [ "$status" = 4 ] && grep -q "directory" "$work/err" && pass output_is_directory ||
     fail "output_is_directory: exit $status: $(cat "$work/err")"
+
+# A foreign JVM runs under qemu-user (binfmt), whose own loader would see
+# LD_PRELOAD too and complain that it cannot load the shim: qemu hands it to
+# the JVM alone then.
+preload=(LD_PRELOAD="$shim")
+if env LD_PRELOAD="$shim" "$java" -version 2>&1 | grep -q "cannot be preloaded"; then
+    preload=(QEMU_SET_ENV=LD_PRELOAD="$shim")
+fi
+# -o FILE where someone else could rename the directory's entries: its owner,
+# unless that is us or root, and everyone it lets write unless it is sticky.
+# A watcher run as that other user (nobody) swaps the temporary file for a
+# symbolic link to a 0666 file of theirs as soon as it appears, while the JVM
+# waits in fsync (the shim) until the watcher has tried. Refused directories:
+# exit 4, one line, nothing written anywhere. Allowed ones: the watcher cannot
+# touch our file, and FILE is ours, 0600, the key.
+#   race <name> <mode> <owner:group> <exit>
+race() {
+    local name=$1 mode=$2 owner=$3 want=$4
+    local dir=$work/race_$name victim=$work/other/$name tried=$work/other/$name.tried
+    mkdir -p "$dir" "$work/other"
+    chown "$owner" "$dir"
+    chmod "$mode" "$dir"
+    : >"$victim"
+    chown 65534:65534 "$work/other" "$victim"
+    chmod 666 "$victim"
+    setpriv --reuid=65534 --regid=65534 --clear-groups bash -c '
+        for i in $(seq 12000); do
+            for f in "$1"/.key.*.tmp; do
+                if [ -e "$f" ]; then
+                    ln -s "$2" "$1/.swap" && mv -fT "$1/.swap" "$f" && echo swapped || echo "swap failed"
+                    touch "$3"
+                    exit
+                fi
+            done
+            sleep 0.01
+        done' watcher "$dir" "$victim" "$tried" >"$work/watcher" 2>&1 &
+    local watcher=$!
+    env "${preload[@]}" WPAPSK_FSYNC_DELAY=60 WPAPSK_FSYNC_UNTIL="$tried" "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" \
+        -o "$dir/key" IEEE password >"$work/out" 2>"$work/err"
+    local status=$?
+    kill "$watcher" 2>/dev/null
+    wait "$watcher" 2>/dev/null
+    local problems=()
+    [ "$status" = "$want" ] || problems+=("exit $status, expected $want")
+    [ ! -s "$victim" ] || problems+=("the key went into the other user's file")
+    ! find "$dir" -name '.key.*.tmp' | grep -q . || problems+=("a temporary file was left")
+    if [ "$want" = 4 ]; then
+        [ "$(wc -l <"$work/err")" = 1 ] && grep -q "refusing to write $dir/key: " "$work/err" ||
+            problems+=("stderr is not one refusing line")
+        [ ! -e "$dir/key" ] && [ ! -L "$dir/key" ] || problems+=("FILE was made")
+    else
+        [ ! -L "$dir/key" ] && [ "$(cat "$dir/key")" = "$ieee" ] && [ "$(stat -c %a:%u "$dir/key")" = "600:$(id -u)" ] ||
+            problems+=("FILE is not ours, 0600, the key: $(ls -l "$dir/key")")
+        grep -qx "swap failed" "$work/watcher" || problems+=("the watcher did not try: $(cat "$work/watcher")")
+    fi
+    if [ ${#problems[@]} -eq 0 ]; then
+        pass "output_race_$name"
+    else
+        fail "output_race_$name: ${problems[*]}: $(cat "$work/err")"
+    fi
+}
+if [ "$(id -u)" = 0 ]; then
+    #    name             mode owner          exit
+    race world_writable   0777 root:root      4
+    race group_writable   0775 root:nogroup   4
+    race owned_by_other   0755 nobody:nogroup 4
+    race sticky           1777 root:root      0
+    race sticky_group     1775 root:nogroup   0
+    race private_group    0775 root:root      0
+else
+    echo "skip output_race_*: they need root, for a second user (setpriv)"
+fi
+
+# Ctrl-C while -o waits in fsync: no temporary file is left behind, and FILE
+# keeps its old content. SIGINT goes to the JVM's process group, as a terminal
+# sends it; the JVM starts with SIGINT at its default (a background job of
+# this non-interactive shell would start with it ignored, and so would the JVM).
+mkdir -p "$work/interrupted"
+echo old >"$work/interrupted/key"
+python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setpgrp()
+os.execvp(sys.argv[1], sys.argv[1:])' env "${preload[@]}" WPAPSK_FSYNC_DELAY=60 \
+    "$java" -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" -o "$work/interrupted/key" IEEE password \
+    >/dev/null 2>"$work/err" &
+jvm=$!
+seen=no
+for i in $(seq 1200); do
+    if find "$work/interrupted" -name '.key.*.tmp' | grep -q .; then
+        seen=yes
+        break
+    fi
+    sleep 0.05
+done
+kill -INT -- -"$jvm"
+wait "$jvm"
+status=$?
+if [ "$seen" = yes ] && [ "$status" = 130 ] && ! find "$work/interrupted" -name '.key.*.tmp' | grep -q . &&
+    [ "$(cat "$work/interrupted/key")" = old ]; then
+    pass output_ctrl_c_leaves_no_temporary_file
+else
+    fail "output_ctrl_c_leaves_no_temporary_file: temporary file seen: $seen, exit $status, left: $(ls -A "$work/interrupted"), FILE: $(cat "$work/interrupted/key"): $(cat "$work/err")"
+fi
 
 # wpa_supplicant reads the block that -o wrote and finds the network with the
 # psk wpa_passphrase gives. It runs on lo with the wired driver, under a

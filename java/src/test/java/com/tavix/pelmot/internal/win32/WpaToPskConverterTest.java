@@ -2,9 +2,12 @@
 package com.tavix.pelmot.internal.win32;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
+import java.util.HexFormat;
 import java.util.List;
 import java.util.Random;
 import java.util.concurrent.Callable;
@@ -65,6 +68,60 @@ class WpaToPskConverterTest {
         String expected = Pbkdf2Oracle.expected(ssid, passphrase);
         assertEquals(accepted, !expected.isEmpty(), "the case's own byte count");
         assertEquals(expected, WpaToPskConverter.phraseToValue(ssid, passphrase));
+    }
+
+    /**
+     * The javadoc's examples: text outside the Basic Multilingual Plane and U+0000 are hashed as
+     * modified UTF-8, so the key is not the one of the standard UTF-8 bytes.
+     */
+    @Test
+    void modifiedUtf8KeysAreNotTheUtf8Ones() {
+        String ssid = "Home\ud83d\udcf6";
+        assertEquals("E3053E77AE152CF3E8040902B9E5B7DA23F2F2095B02B9553A6D32B06850C540",
+                WpaToPskConverter.phraseToValue(ssid, "password"));
+        assertEquals("C551D30006D3A93D0ED61CF8B2D594FB1AEA3F360D072762037A29C91715A269", utf8Key(ssid, "password"));
+        assertEquals("70617373C080776F7264", HexFormat.of().withUpperCase().formatHex(Pbkdf2Oracle.modifiedUtf8("pass" + NUL + "word")));
+        assertEquals(Pbkdf2Oracle.expected("IEEE", "pass" + NUL + "word"), WpaToPskConverter.phraseToValue("IEEE", "pass" + NUL + "word"));
+        assertNotEquals(utf8Key("IEEE", "pass" + NUL + "word"), WpaToPskConverter.phraseToValue("IEEE", "pass" + NUL + "word"));
+    }
+
+    /** Within the Basic Multilingual Plane and without U+0000 the key is that of the UTF-8 bytes. */
+    @Test
+    void basicMultilingualPlaneKeysAreTheUtf8Ones() {
+        Random random = new Random(20261225);
+        for (int i = 0; i < 20; i++) {
+            StringBuilder ssid = new StringBuilder();
+            StringBuilder passphrase = new StringBuilder();
+            for (int c = random.nextInt(11); c > 0; c--) {
+                ssid.append(bmpCharacter(random));
+            }
+            for (int c = 8 + random.nextInt(14); c > 0; c--) {
+                passphrase.append(bmpCharacter(random));
+            }
+            assertEquals(utf8Key(ssid.toString(), passphrase.toString()),
+                    WpaToPskConverter.phraseToValue(ssid.toString(), passphrase.toString()),
+                    () -> "ssid " + escape(ssid.toString()) + " pass-phrase " + escape(passphrase.toString()));
+        }
+    }
+
+    /** A character from U+0001 to U+FFFF that is no surrogate: one, two or three bytes alike. */
+    private static char bmpCharacter(Random random) {
+        return switch (random.nextInt(3)) {
+            case 0 -> (char) (0x20 + random.nextInt(0x5f));
+            case 1 -> (char) (0x80 + random.nextInt(0x780));
+            default -> {
+                char c;
+                do {
+                    c = (char) (0x800 + random.nextInt(0xf800));
+                } while (Character.isSurrogate(c));
+                yield c;
+            }
+        };
+    }
+
+    private static String utf8Key(String ssid, String passphrase) {
+        return HexFormat.of().withUpperCase().formatHex(Pbkdf2Oracle.pbkdf2HmacSha1(
+                passphrase.getBytes(StandardCharsets.UTF_8), ssid.getBytes(StandardCharsets.UTF_8), 4096, 32));
     }
 
     @Test

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: Apache-2.0
+/**
+ * The WPA pre-shared key of IEEE 802.11i in native code: {@link
+ * com.tavix.pelmot.internal.win32.WpaToPskConverter} and the command-line front end {@link
+ * com.tavix.pelmot.tools.WpaPsk}.
+ *
+ * <p>The module loads its own native library, so from JDK 24 on a JVM that runs it on the module
+ * path should be started with {@code --enable-native-access=com.tavix.pelmot.wpapsk}. It needs
+ * nothing beyond {@code java.base}. Compiled for Java 9 into {@code META-INF/versions/9} of a
+ * multi-release jar; every other class is Java 8 bytecode, so the jar still runs on Java 8.
+ */
+module com.tavix.pelmot.wpapsk {
+    exports com.tavix.pelmot.internal.win32;
+    exports com.tavix.pelmot.tools;
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# The jar as a named module, each case in a fresh JVM of the given JDK:
+#   tests/module_test.sh <wpapsk jar> <java> <work directory>
+# The jar is a multi-release jar whose only versioned entry is the module
+# descriptor, every other class Java 8 bytecode; a modular application that
+# requires com.tavix.pelmot.wpapsk compiles against it with -Xlint:all -Werror
+# (no requires-automatic warning), runs on the module path silently when
+# native access is granted to the module (and on JDK 24+ names the module in
+# the warning when it is not), and a jlink image of it gives the key.
+# A runtime without javac and jar (the foreign JVMs run under qemu-user) has
+# the application compiled by the javac on PATH; one without jlink cannot be
+# linked, which is reported as NOT TESTED.
+set -uo pipefail
+jar=$(readlink -f "$1") java=$2 work=$3
+jdk=$(dirname "$(dirname "$java")")
+tools=$jdk/bin
+[ -x "$tools/javac" ] && [ -x "$tools/jar" ] || tools=$(dirname "$(readlink -f "$(command -v javac)")")
+here=$(cd "$(dirname "$0")" && pwd)
+ieee=F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E
+module=com.tavix.pelmot.wpapsk
+app=com.example.keys
+passed=0 failed=0
+rm -rf "$work"
+mkdir -p "$work/cache"
+chmod 700 "$work/cache"
+export XDG_CACHE_HOME=$work/cache
+ok() { passed=$((passed + 1)); echo "ok   $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+# What the application prints for IEEE/password: its converter's module, the key.
+keyed() { grep -qx "module $module $ieee" "$work/out"; }
+feature=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java\.specification\.version = //p')
+
+# The descriptor and the bytecode: one versioned entry, the rest major 52.
+described=$("$tools/jar" --describe-module --file "$jar" --release 9 2>&1)
+majors=$(mkdir -p "$work/classes" && cd "$work/classes" && unzip -q "$jar" '*.class' &&
+    find . -name '*.class' -exec sh -c 'printf "%s %d\n" "$1" "$(od -An -j7 -N1 -tu1 "$1")"' _ {} \; | sort)
+if grep -q "^$module@.* jar:.*!/META-INF/versions/9/module-info.class" <<<"$described" &&
+    grep -qx "exports com.tavix.pelmot.internal.win32" <<<"$described" && grep -qx "exports com.tavix.pelmot.tools" <<<"$described" &&
+    [ "$(grep -c . <<<"$majors")" -gt 1 ] &&
+    [ "$(grep -v ' 52$' <<<"$majors")" = "./META-INF/versions/9/module-info.class 53" ]; then
+    ok module_descriptor_only_versioned_class
+else
+    fail module_descriptor_only_versioned_class "$described / $(grep -v ' 52$' <<<"$majors")"
+fi
+
+# A modular application (Java 9 and later) compiles against the module without a warning.
+if "$tools/javac" --release 9 -Xlint:all -Werror -p "$jar" -d "$work/app" $(find "$here/modular-app" -name '*.java') >"$work/out" 2>&1; then
+    ok application_compiles_without_warning
+else
+    fail application_compiles_without_warning "$(head -n 5 "$work/out")"
+fi
+
+# On the module path, native access granted to the module: the key, nothing on stderr.
+"$java" --enable-native-access=$module -p "$jar:$work/app" -m $app/$app.Main IEEE password >"$work/out" 2>"$work/err"
+keyed && [ ! -s "$work/err" ] && ok module_path_granted_silent || fail module_path_granted_silent "$(head -n 4 "$work/out" "$work/err")"
+
+if [ "${feature%%.*}" -ge 24 ]; then
+    # Not granted, or granted to the unnamed module only: the key, and the
+    # JDK's warning names the module to grant.
+    for grant in none ALL-UNNAMED; do
+        options=()
+        [ $grant = none ] || options=(--enable-native-access=$grant)
+        "$java" "${options[@]}" -p "$jar:$work/app" -m $app/$app.Main IEEE password >"$work/out" 2>"$work/err"
+        if keyed && grep -qx "WARNING: java.lang.System::load has been called by com\.tavix\.pelmot\.internal\.win32\.[A-Za-z\$]* in module $module (file:$jar)" "$work/err" &&
+            grep -qx "WARNING: Use --enable-native-access=$module to avoid a warning for callers in this module" "$work/err"; then
+            ok "module_path_warning_names_module (granted: $grant)"
+        else
+            fail "module_path_warning_names_module (granted: $grant)" "$(head -n 4 "$work/err")"
+        fi
+    done
+    # Granted to the application's module only: not enough, the loader's module is the one.
+    "$java" --illegal-native-access=deny --enable-native-access=$app -p "$jar:$work/app" -m $app/$app.Main IEEE password \
+        >"$work/out" 2>"$work/err"
+    ! keyed && grep -q "native access is denied" "$work/err" && ok grant_to_application_module_not_enough ||
+        fail grant_to_application_module_not_enough "$(head -n 4 "$work/err")"
+fi
+
+# A jlink image of the application and the module: the key, nothing on stderr.
+# From JDK 24 on the image carries the grant (jlink's --add-options); JDK 17's
+# jlink takes no option value that starts with --, and its JVM needs no grant.
+grant=()
+[ "${feature%%.*}" -ge 24 ] && grant=(--add-options=--enable-native-access=$module)
+if [ ! -x "$jdk/bin/jlink" ]; then
+    echo "NOT TESTED: jlink image (no jlink in $jdk)"
+elif "$jdk/bin/jlink" -p "$jar:$work/app" --add-modules $app --launcher keys=$app/$app.Main --output "$work/image" \
+    --strip-debug --no-header-files --no-man-pages "${grant[@]}" >"$work/out" 2>&1; then
+    (cd "$work" && "$work/image/bin/keys" IEEE password >"$work/out" 2>"$work/err")
+    keyed && [ ! -s "$work/err" ] && [ "$("$work/image/bin/java" --list-modules | sed 's/@.*//' | sort | tr '\n' ' ')" = "$app $module java.base " ] &&
+        ok jlink_image_gives_key || fail jlink_image_gives_key "$(head -n 4 "$work/out" "$work/err")"
+else
+    fail jlink_image_gives_key "jlink: $(head -n 5 "$work/out")"
+fi
+
+echo "module ($java): $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
