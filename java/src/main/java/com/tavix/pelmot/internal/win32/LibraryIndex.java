@@ -245,9 +245,10 @@ final class LibraryIndex {
      * {@code java.class.path} gives it: an empty element is the current directory, an entry that
      * is missing or no jar is skipped), in class path order, each one's location added to {@code
      * where}, and in {@code crc[0]} the CRC-32 of {@code crcOf} in the jar of the first copy; or
-     * null if a jar would make the JDK search more than the jar itself (a {@code
-     * Class-Path} or {@code Multi-Release} manifest attribute, a jar index) or a copy is no plain
-     * file, where the caller asks the class loader.
+     * null if a jar would make the JDK search more than the jar itself (a {@code Class-Path}
+     * manifest attribute, a jar index), a multi-release jar holds a copy of the name (or of {@code
+     * crcOf}) for a Java version this JVM would take instead, or a copy is no plain file, where
+     * the caller asks the class loader.
      */
     static List<byte[]> readFromClassPath(String classPath, String name, List<String> where, String crcOf, long[] crc)
             throws IOException {
@@ -279,8 +280,9 @@ final class LibraryIndex {
             try {
                 java.util.jar.Manifest manifest = jar.getManifest();
                 java.util.jar.Attributes attributes = manifest == null ? null : manifest.getMainAttributes();
-                if (attributes != null && (attributes.getValue("Class-Path") != null || attributes.getValue("Multi-Release") != null)
-                        || jar.getEntry("META-INF/INDEX.LIST") != null) {
+                boolean multiRelease = attributes != null && "true".equalsIgnoreCase(attributes.getValue("Multi-Release"));
+                if (attributes != null && attributes.getValue("Class-Path") != null || jar.getEntry("META-INF/INDEX.LIST") != null
+                        || multiRelease && (versioned(jar, name) || crcOf != null && versioned(jar, crcOf))) {
                     return null;
                 }
                 java.util.zip.ZipEntry entry = jar.getEntry(name);
@@ -301,6 +303,26 @@ final class LibraryIndex {
             }
         }
         return copies;
+    }
+
+    /**
+     * True if a multi-release jar has a copy of {@code name} for a Java version this JVM would
+     * prefer to the base entry ({@code META-INF/versions/<9 to this feature version>/}).
+     */
+    private static boolean versioned(java.util.jar.JarFile jar, String name) {
+        String specification = System.getProperty("java.specification.version", "");
+        int feature;
+        try {
+            feature = Integer.parseInt(specification.startsWith("1.") ? specification.substring(2) : specification);
+        } catch (NumberFormatException e) {
+            return true;
+        }
+        for (int version = 9; version <= feature; version++) {
+            if (jar.getEntry("META-INF/versions/" + version + "/" + name) != null) {
+                return true;
+            }
+        }
+        return false;
     }
 
     private static byte[] read(URL url) throws IOException {

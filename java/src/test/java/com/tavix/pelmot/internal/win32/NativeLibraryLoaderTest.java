@@ -353,8 +353,9 @@ class NativeLibraryLoaderTest {
 
     /**
      * The class path searched without the class loader: directories and jars in order, missing
-     * entries skipped; a jar that would make the JDK look elsewhere (Class-Path, Multi-Release, a
-     * jar index) hands the search back to the class loader (null).
+     * entries skipped; a jar that would make the JDK look elsewhere (Class-Path, a jar index, a
+     * multi-release jar with a versioned copy of the name) hands the search back to the class
+     * loader (null); a multi-release jar without one is read like any other.
      */
     @ParameterizedTest(name = "{0} -> {1}")
     @CsvSource({
@@ -364,7 +365,8 @@ class NativeLibraryLoaderTest {
         "empty:dir2,          2",
         "notajar:dir1,        1",
         "dir1:classpath,      null",
-        "multirelease:dir1,   null",
+        "multirelease:dir1,   5 1",
+        "versioned:dir1,      null",
         "jarindex,            null",
     })
     void classPathCopies(String path, String expected, @TempDir Path temp) throws Exception {
@@ -379,6 +381,7 @@ class NativeLibraryLoaderTest {
         writeJar(temp.resolve("plain"), null, name, new byte[] {3});
         writeJar(temp.resolve("classpath"), "Class-Path: dir2/\r\n", name, new byte[] {4});
         writeJar(temp.resolve("multirelease"), "Multi-Release: true\r\n", name, new byte[] {5});
+        writeJar(temp.resolve("versioned"), "Multi-Release: true\r\n", "META-INF/versions/9/" + name, new byte[] {7});
         writeJar(temp.resolve("jarindex"), null, "META-INF/INDEX.LIST", new byte[] {6});
         StringBuilder classPath = new StringBuilder();
         for (String element : path.split(":")) {
