@@ -3,7 +3,10 @@
 #
 # Fails unless the library exports exactly EXPORT (undecorated) and needs no
 # module besides ALLOWED_IMPORTS: DLL imports for a PE file, NEEDED entries for
-# an ELF file, which must also be bound at load.
+# an ELF file, which must also be bound at load and free of text relocations.
+# With -DREADELF=<readelf> -DARM_CPU_ARCH=v6 (32-bit Arm), also that every part
+# of the file is built for that Arm architecture, in Arm or Thumb-1 code with
+# VFP and hard-float calls (the linker records the highest any object needs).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var LIBRARY OBJDUMP EXPORT ALLOWED_IMPORTS)
@@ -58,6 +61,15 @@ else()
     if(NOT bind_now)
         message(FATAL_ERROR "${LIBRARY} is not linked with -z now (no DF_BIND_NOW in DT_FLAGS)")
     endif()
+    # No text relocations: the loader would have to make code pages writable
+    # (and SELinux or PaX refuse it). DF_TEXTREL is DT_FLAGS bit 0x4.
+    set(text_relocations 0)
+    if(headers MATCHES "\n  FLAGS[ \t]+0x([0-9a-fA-F]+)")
+        math(EXPR text_relocations "0x${CMAKE_MATCH_1} & 0x4")
+    endif()
+    if(text_relocations OR headers MATCHES "\n  TEXTREL[ \t]")
+        message(FATAL_ERROR "${LIBRARY} has text relocations (DT_TEXTREL)")
+    endif()
     string(REGEX MATCHALL "NEEDED +[^\n]+" lines "${headers}")
     foreach(line IN LISTS lines)
         string(REGEX REPLACE "NEEDED +" "" so "${line}")
@@ -73,6 +85,17 @@ else()
     endforeach()
 endif()
 
+if(DEFINED ARM_CPU_ARCH)
+    execute_process(COMMAND ${READELF} -A ${LIBRARY} OUTPUT_VARIABLE attributes RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${READELF} -A ${LIBRARY} failed")
+    endif()
+    if(NOT attributes MATCHES "Tag_CPU_arch: ${ARM_CPU_ARCH}\n" OR attributes MATCHES "Thumb-2|Tag_Advanced_SIMD_arch"
+            OR NOT attributes MATCHES "Tag_ABI_VFP_args: VFP registers")
+        message(FATAL_ERROR "${LIBRARY} is not all ${ARM_CPU_ARCH} code with hard-float calls:\n${attributes}")
+    endif()
+    message(STATUS "Arm attributes: ${ARM_CPU_ARCH}, VFP registers for arguments")
+endif()
 message(STATUS "exports: ${exports}")
 message(STATUS "imports: ${imports}")
 if(NOT exports STREQUAL EXPORT)

@@ -39,6 +39,10 @@ function(wpapsk_target_platform out)
         set(arch x86)
     elseif(arch MATCHES "^(aarch64|arm64)$")
         set(arch aarch64)
+    elseif(arch MATCHES "^(arm|armv[67].*)$")
+        set(arch arm)  # 32-bit Arm, hard float: the only 32-bit Arm library the jar carries
+    elseif(arch MATCHES "^(ppc64le|s390x|riscv64)$")
+        # as the JVM's os.arch names them
     else()
         set(arch "")
     endif()

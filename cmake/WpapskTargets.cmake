@@ -27,6 +27,15 @@ function(wpapsk_library_options target)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE)
     endif()
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "s390x" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC for IBM Z keeps a leaf function's call-saved registers in
+        # floating-point registers instead of on the stack; those copies (of key
+        # words, among others) outlive the call until a later function stores
+        # them where no wipe reaches (a variadic one's register save area). The
+        # library has no floating point, so without floating-point registers
+        # nothing changes but that.
+        target_compile_options(${target} PRIVATE -msoft-float)
+    endif()
 endfunction()
 
 # wpapsk_sanitize(<target>)

@@ -12,19 +12,55 @@ if(NOT WPAPSK_TEST_JAVAS)
     wpapsk_installed_test_javas(WPAPSK_TEST_JAVAS)
 endif()
 wpapsk_report_test_javas(${WPAPSK_TEST_JAVAS})
-option(WPAPSK_ALLOW_MISSING_JDKS "Skip a JVM of WPAPSK_TEST_JAVAS that is not installed instead of failing" OFF)
+option(WPAPSK_ALLOW_MISSING_JDKS
+    "Report a JVM of WPAPSK_TEST_JAVAS that is not installed as NOT TESTED instead of failing (where Debian cannot install it)" OFF)
+# A JVM under qemu-user takes seconds for what a native one does at once, so
+# such a preset may choose the lean set, which keeps what no native JVM can
+# show for that processor: the key, modified UTF-8 byte count and refusal
+# rows with -Xcheck:jni, the exact native stdout (trace lines and messages),
+# the platform key and the jar's index, the loader extracting the library
+# from the jar, and the front end's key through java -jar with no flag.
+set(WPAPSK_JAVA_TEST_SET all CACHE STRING "The Java tests each JVM runs: all, or lean (see java/JavaTests.cmake)")
+set_property(CACHE WPAPSK_JAVA_TEST_SET PROPERTY STRINGS all lean)
+if(NOT WPAPSK_JAVA_TEST_SET MATCHES "^(all|lean)$")
+    message(FATAL_ERROR "WPAPSK_JAVA_TEST_SET is all or lean, not '${WPAPSK_JAVA_TEST_SET}'")
+endif()
+set(_lean_methods
+    "WpaToPskConverterTest#ieee80211iVectors(java.lang.String,java.lang.String,java.lang.String)"
+    "WpaToPskConverterTest#lengthsCountModifiedUtf8Bytes(java.lang.String,java.lang.String,java.lang.String,boolean)"
+    "WpaToPskConverterTest#refusedInputsGiveTheEmptyString(java.lang.String,java.lang.String,java.lang.String)"
+    "WpaToPskConverterTest#nullArgumentsGiveTheEmptyString"
+    "WpaToPskConverterTest#runsInTheJvmOfTheLibrarysWordSize"
+    "BadInputTest#nativeOutputIsExactlyTheMessagesAndTraceLines()"
+    "NativeLibraryLoaderTest#buildTableAndJarIndexAgreeWithTheLoader")
+# A 32-bit JVM under qemu-user on a 64-bit host cannot list an ext4 directory
+# (the host's 64-bit directory offsets overflow its 32-bit readdir: EOVERFLOW),
+# so javax.crypto, which lists its policy directory, cannot start there: the
+# rows checked against the JDK's PBKDF2 run in the 64-bit JVMs only.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(FILTER _lean_methods EXCLUDE REGEX "lengthsCountModifiedUtf8Bytes")
+    set(_lean_not_tested "NOT TESTED: the rows against the JDK's PBKDF2 in the ${WPAPSK_PLATFORM} JVM (javax.crypto cannot list its policy directory under qemu-user: EOVERFLOW)")
+    message(STATUS "${_lean_not_tested}")
+endif()
+list(TRANSFORM _lean_methods PREPEND --select-method=com.tavix.pelmot.internal.win32.)
 math(EXPR _data_model "${CMAKE_SIZEOF_VOID_P} * 8")
 set(_console ${WPAPSK_MAVEN_DIR}/test-tools/junit-platform-console-standalone.jar)
 set(_test_classes ${WPAPSK_MAVEN_DIR}/test-classes)
 set(_instance_classes ${WPAPSK_MAVEN_DIR}/instance-test-classes)
 
-# wpapsk_java_test(<name> JAVA <java> CLASS_PATH <path>... SCAN <dir> [LABELS <label>...] [OPTIONS <jvm option>...])
-# Runs every JUnit test found in <dir> in <java>, with -Xcheck:jni (any WARNING
-# fails the test), native access granted as JDK 24 and later want it, and
-# native memory tracking for the stress test.
+# wpapsk_java_test(<name> JAVA <java> CLASS_PATH <path>... SCAN <dir> [SELECT <option>...]
+#                  [LABELS <label>...] [OPTIONS <jvm option>...])
+# Runs every JUnit test found in <dir> in <java> (or only those the console
+# launcher's SELECT options name), with -Xcheck:jni (any WARNING fails the
+# test), native access granted as JDK 24 and later want it, and native memory
+# tracking for the stress test.
 function(wpapsk_java_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "JAVA;SCAN;CACHE" "CLASS_PATH;LABELS;OPTIONS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "JAVA;SCAN;CACHE" "CLASS_PATH;LABELS;OPTIONS;SELECT")
     string(JOIN ":" class_path ${arg_CLASS_PATH})
+    set(select --scan-class-path ${arg_SCAN})
+    if(arg_SELECT)
+        set(select ${arg_SELECT})
+    endif()
     add_test(NAME ${name}
         COMMAND ${arg_JAVA} -Xcheck:jni --enable-native-access=ALL-UNNAMED -XX:NativeMemoryTracking=summary
             ${arg_OPTIONS}
@@ -33,7 +69,7 @@ function(wpapsk_java_test name)
             -jar ${_console} execute
             --disable-banner --disable-ansi-colors --details=tree --fail-if-no-tests
             --class-path ${class_path}
-            --scan-class-path ${arg_SCAN})
+            ${select})
     set_tests_properties(${name} PROPERTIES
         LABELS "java;${arg_LABELS}"
         ENVIRONMENT "XDG_CACHE_HOME=${arg_CACHE}"
@@ -44,40 +80,61 @@ endfunction()
 # the cache: its constructor leaves a mark if it is ever loaded.
 add_library(wpapsk_foreign_library MODULE ${PROJECT_SOURCE_DIR}/tests/support/foreign_library.cpp)
 
-# Each JDK's tests are named after its directory, e.g.
-# java[temurin-25-jdk-amd64].static_declaration. A JDK that is not there fails
-# its test rather than letting the run pass on fewer.
 # Preloaded by the front end's tests into the JVM, of the target's word size:
 # fsync waits, holding `-o FILE` with its temporary file in place.
 add_library(wpapsk_fsync_delay MODULE ${PROJECT_SOURCE_DIR}/tests/support/fsync_delay.c)
 
+# Each JDK's tests are named after its directory, e.g.
+# java[temurin-25-jdk-amd64].static_declaration. A JDK that is not there fails
+# its test rather than letting the run pass on fewer (unless
+# WPAPSK_ALLOW_MISSING_JDKS, where it is reported NOT TESTED).
 foreach(java IN LISTS WPAPSK_TEST_JAVAS)
     get_filename_component(_jdk_dir "${java}" DIRECTORY)
     get_filename_component(_jdk_dir "${_jdk_dir}" DIRECTORY)
     get_filename_component(jdk "${_jdk_dir}" NAME)
     if(NOT EXISTS "${java}")
-        message(WARNING "No JVM at ${java}: the Java tests cannot run in ${jdk}")
-        if(NOT WPAPSK_ALLOW_MISSING_JDKS)
+        if(WPAPSK_ALLOW_MISSING_JDKS)
+            message(STATUS "NOT TESTED: ${WPAPSK_PLATFORM} JVM (not installed): no JVM at ${java}")
+            add_test(NAME java[${jdk}].not_tested
+                COMMAND ${CMAKE_COMMAND} -E echo "NOT TESTED: ${WPAPSK_PLATFORM} JVM (not installed: no JVM at ${java})")
+            set_tests_properties(java[${jdk}].not_tested PROPERTIES LABELS java)
+        else()
+            message(WARNING "No JVM at ${java}: the Java tests cannot run in ${jdk}")
             add_test(NAME java[${jdk}].missing
                 COMMAND ${CMAKE_COMMAND} -E echo "MISSING JDK: no JVM at ${java}; the Java tests did not run in it")
             set_tests_properties(java[${jdk}].missing PROPERTIES LABELS java WILL_FAIL ON)
         endif()
         continue()
     endif()
-    # The arm64 JVM of a cross build runs only where binfmt_misc hands arm64
-    # programs to qemu-user (scripts/register-qemu-binfmt); elsewhere its tests
-    # are reported as not run, and the native ones under qemu still run.
-    if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    # A foreign processor's JVM runs only where binfmt_misc hands its programs
+    # to qemu-user (scripts/register-qemu-binfmt); elsewhere its tests are
+    # reported as not run, and the native ones under qemu still run.
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
         execute_process(COMMAND ${java} -version RESULT_VARIABLE _jvm_status OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
         if(NOT _jvm_status EQUAL 0)
-            message(STATUS "NOT TESTED: arm64 JVM (no binfmt): ${java} does not start here")
+            message(STATUS "NOT TESTED: ${WPAPSK_PLATFORM} JVM (no binfmt): ${java} does not start here")
             add_test(NAME java[${jdk}].not_tested
-                COMMAND ${CMAKE_COMMAND} -E echo "NOT TESTED: arm64 JVM (no binfmt)")
+                COMMAND ${CMAKE_COMMAND} -E echo "NOT TESTED: ${WPAPSK_PLATFORM} JVM (no binfmt)")
             set_tests_properties(java[${jdk}].not_tested PROPERTIES LABELS java)
             continue()
         endif()
     endif()
     set(_cache ${CMAKE_CURRENT_BINARY_DIR}/cache/${jdk})
+    if(WPAPSK_JAVA_TEST_SET STREQUAL "lean")
+        wpapsk_java_test(java[${jdk}].lean JAVA ${java} CACHE ${_cache}
+            CLASS_PATH ${WPAPSK_JAR} ${_test_classes} SCAN ${_test_classes} SELECT ${_lean_methods}
+            OPTIONS -Dwpapsk.jar=${WPAPSK_JAR} -Dwpapsk.platform=${WPAPSK_PLATFORM}
+                -Dwpapsk.platformTable=${WPAPSK_PLATFORM_TABLE})
+        if(_lean_not_tested)
+            add_test(NAME java[${jdk}].jdk_pbkdf2_not_tested COMMAND ${CMAKE_COMMAND} -E echo "${_lean_not_tested}")
+            set_tests_properties(java[${jdk}].jdk_pbkdf2_not_tested PROPERTIES LABELS java)
+        endif()
+        add_test(NAME java[${jdk}].loader
+            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/loader_test.sh ${WPAPSK_JAR} ${java}
+                ${CMAKE_CURRENT_BINARY_DIR}/loader-work/${jdk} $<TARGET_FILE_DIR:wpapsk> lean)
+        set_tests_properties(java[${jdk}].loader PROPERTIES LABELS "java;loader")
+        continue()
+    endif()
     wpapsk_java_test(java[${jdk}].static_declaration JAVA ${java} CACHE ${_cache}
         CLASS_PATH ${WPAPSK_JAR} ${_test_classes} SCAN ${_test_classes}
         OPTIONS -Dwpapsk.jar=${WPAPSK_JAR} -Dwpapsk.platform=${WPAPSK_PLATFORM}

@@ -2,16 +2,19 @@
 # SPDX-License-Identifier: Apache-2.0
 # The jar's own loading as users meet it, each case in a fresh JVM:
 #   tests/loader_test.sh <wpapsk jar> <java> <work directory> <directory holding the bare library> \
-#       <a foreign library>
+#       [<a foreign library> | lean]
 # Cache fixtures (a planted symlink, wrong bytes, a group-writable or read-only
 # cache, a noexec mount), the rules for the directories above the cache (each
 # unsafe one ends in the private temporary directory), a home of "?", missing
 # directories under umask 000, a race against another user swapping a parent
-# of the cache (as root, with setpriv), eight JVMs at once on an empty cache,
-# the two properties, the java.library.path fallback, and on JDK 24+ denied
-# native access on the class path and the module path.
+# of the cache (as root, with setpriv, given the foreign library), eight JVMs
+# at once on an empty cache, the two properties, the java.library.path
+# fallback, and on JDK 24+ denied native access on the class path and the
+# module path. With "lean" (a JVM under qemu-user): only the first extraction
+# into an empty cache and the key from java -jar with no flag.
 set -uo pipefail
-jar=$1 java=$2 work=$3 bare=$4 foreign=$5
+jar=$1 java=$2 work=$3 bare=$4 cases=all foreign=
+if [ "${5:-}" = lean ]; then cases=lean; else foreign=${5:-}; fi
 ieee=F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E
 main=com.tavix.pelmot.tools.WpaPsk
 passed=0 failed=0
@@ -42,6 +45,20 @@ else
     fail first_run_caches_one_file "key $(tail -n 1 "$work/out"), cache '$cached': $(head -n 3 "$work/err")"
 fi
 right_sum=$(sha256sum <"$probe/wpapsk/$cached")
+
+if [ "$cases" = lean ]; then
+    # As users start the front end: no option at all, the key the last line, nothing on stderr.
+    cache=$(fresh jar)
+    XDG_CACHE_HOME=$cache "$java" -jar "$jar" IEEE password >"$work/out" 2>"$work/err"
+    if [ "$(tail -n 1 "$work/out")" = "$ieee" ] && [ ! -s "$work/err" ] && [ "$(files "$cache/wpapsk")" = "$cached " ]; then
+        ok java_jar_with_no_flag
+    else
+        fail java_jar_with_no_flag "last line '$(tail -n 1 "$work/out")': $(head -n 3 "$work/err")"
+    fi
+    echo "loader ($java, lean): $passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+fi
 
 # A symlink planted at the final name: replaced by a regular file, the key still right.
 cache=$(fresh symlink)

@@ -53,12 +53,20 @@ jdk("${many}" jdk-21.0.2 21.0.2 amd64)
 jdk("${many}" jdk-22-i386 22.0.1 i386)
 jdk("${many}" jdk-11 11.0.20 x86_64)          # too old
 jdk("${many}" java-21-openjdk-arm64 21.0.5 aarch64)
+jdk("${many}" java-17-openjdk-armhf 17.0.21.1 arm)
+jdk("${many}" java-17-openjdk-ppc64el 17.0.21.1 ppc64le)
+jdk("${many}" jdk-21-ppc64le 21.0.4 ppc64le)
+jdk("${many}" java-17-openjdk-s390x 17.0.21.1 s390x)
 file(CREATE_LINK temurin-25-jdk-amd64 "${many}/temurin-25" SYMBOLIC)  # the same JDK twice
 file(MAKE_DIRECTORY "${many}/broken/bin")      # no release file
 file(WRITE "${many}/broken/bin/java" "")
 expect(version_order_64 x86_64 8 "${many}" java-17-openjdk-amd64 jdk-21.0.2 temurin-25-jdk-amd64)
 expect(only_32_bit i686 4 "${many}" java-17-openjdk-i386 jdk-22-i386)
 expect(only_arm64 aarch64 8 "${many}" java-17-openjdk-arm64 java-21-openjdk-arm64)
+expect(only_armhf arm 4 "${many}" java-17-openjdk-armhf)
+expect(only_ppc64el ppc64le 8 "${many}" java-17-openjdk-ppc64el jdk-21-ppc64le)
+expect(only_s390x s390x 8 "${many}" java-17-openjdk-s390x)
+expect(none_for_riscv64 riscv64 8 "${many}" java-17-openjdk-riscv64)
 
 # OpenJDK 17 missing: still listed, so its java[...].missing test fails the run.
 set(bare "${WORK}/bare")

@@ -8,7 +8,6 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.io.TempDir;
 
 class BadInputTest {
 
@@ -42,11 +41,27 @@ class BadInputTest {
         assertEquals("", WpaToPskConverter.phraseToValue(NativeOutputProbe.MIB, NativeOutputProbe.MIB));
     }
 
-    /** The exact bytes the library writes to native stdout, seen from a child JVM. */
+    /** PBKDF2-HMAC-SHA1 of "password" with the empty salt (the JDK's and Python's hashlib agree). */
+    private static final String EMPTY_SSID_KEY = "546878F250C3BAF85D44FBF77435A03828811DFB84CB1D129AE3567795158ECF";
+
+    /**
+     * The exact bytes the library writes to native stdout, seen from a child JVM. Needs neither
+     * javax.crypto nor a directory listing, which a 32-bit JVM under qemu-user cannot do on ext4
+     * (its 64-bit directory offsets overflow the 32-bit readdir: EOVERFLOW).
+     */
     @Test
-    void nativeOutputIsExactlyTheMessagesAndTraceLines(@TempDir Path dir) throws Exception {
-        Path out = dir.resolve("stdout");
-        Path err = dir.resolve("stderr");
+    void nativeOutputIsExactlyTheMessagesAndTraceLines() throws Exception {
+        Path out = Files.createTempFile("wpapsk-stdout", ".txt");
+        Path err = Files.createTempFile("wpapsk-stderr", ".txt");
+        try {
+            checkNativeOutput(out, err);
+        } finally {
+            Files.deleteIfExists(out);
+            Files.deleteIfExists(err);
+        }
+    }
+
+    private static void checkNativeOutput(Path out, Path err) throws Exception {
         Process child = new ProcessBuilder(
                         ProcessHandle.current().info().command().orElseThrow(),
                         "-Xcheck:jni",
@@ -66,7 +81,7 @@ class BadInputTest {
         assertEquals(expected, Files.readString(out, StandardCharsets.ISO_8859_1));
         assertEquals(List.of(
                         "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E", "", "", "", "", "", "",
-                        Pbkdf2Oracle.expected("", "password")),
+                        EMPTY_SSID_KEY),
                 Files.readAllLines(err));
     }
 }
