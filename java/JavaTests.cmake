@@ -76,6 +76,10 @@ function(wpapsk_java_test name)
         FAIL_REGULAR_EXPRESSION "WARNING")
 endfunction()
 
+# A library that is not ours, which the loader's race test offers in place of
+# the cache: its constructor leaves a mark if it is ever loaded.
+add_library(wpapsk_foreign_library MODULE ${PROJECT_SOURCE_DIR}/tests/support/foreign_library.cpp)
+
 # Preloaded by the front end's tests into the JVM, of the target's word size:
 # fsync waits, holding `-o FILE` with its temporary file in place.
 add_library(wpapsk_fsync_delay MODULE ${PROJECT_SOURCE_DIR}/tests/support/fsync_delay.c)
@@ -139,11 +143,13 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
     wpapsk_java_test(java[${jdk}].instance_declaration JAVA ${java} CACHE ${_cache}
         CLASS_PATH ${_instance_classes} ${_test_classes} SCAN ${_instance_classes}
         OPTIONS -Djava.library.path=$<TARGET_FILE_DIR:wpapsk>)
-    # The jar's loading as users meet it: cache fixtures, many JVMs at once,
-    # the module path, denied native access, the java.library.path fallback.
+    # The jar's loading as users meet it: cache fixtures, the trust rules for
+    # the cache's parents, a race against another user swapping them, many
+    # JVMs at once, the module path, denied native access, the
+    # java.library.path fallback.
     add_test(NAME java[${jdk}].loader
         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/loader_test.sh ${WPAPSK_JAR} ${java}
-            ${CMAKE_CURRENT_BINARY_DIR}/loader-work/${jdk} $<TARGET_FILE_DIR:wpapsk>)
+            ${CMAKE_CURRENT_BINARY_DIR}/loader-work/${jdk} $<TARGET_FILE_DIR:wpapsk> $<TARGET_FILE:wpapsk_foreign_library>)
     set_tests_properties(java[${jdk}].loader PROPERTIES LABELS "java;loader")
     # A Maven project of a user's: depends on com.tavix.pelmot:wpapsk from the
     # local repository this build installed it into, its test run in this JVM.

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # The jar's own loading as users meet it, each case in a fresh JVM:
-#   tests/loader_test.sh <wpapsk jar> <java> <work directory> <directory holding the bare library> [lean]
+#   tests/loader_test.sh <wpapsk jar> <java> <work directory> <directory holding the bare library> \
+#       [<a foreign library> | lean]
 # Cache fixtures (a planted symlink, wrong bytes, a group-writable or read-only
-# cache, a noexec mount), eight JVMs at once on an empty cache, the two
-# properties, the java.library.path fallback, and on JDK 24+ denied native
-# access on the class path and the module path. With "lean" (a JVM under
-# qemu-user): only the first extraction into an empty cache and the key from
-# java -jar with no flag.
+# cache, a noexec mount), the rules for the directories above the cache (each
+# unsafe one ends in the private temporary directory), a home of "?", missing
+# directories under umask 000, a race against another user swapping a parent
+# of the cache (as root, with setpriv, given the foreign library), eight JVMs
+# at once on an empty cache, the two properties, the java.library.path
+# fallback, and on JDK 24+ denied native access on the class path and the
+# module path. With "lean" (a JVM under qemu-user): only the first extraction
+# into an empty cache and the key from java -jar with no flag.
 set -uo pipefail
-jar=$1 java=$2 work=$3 bare=$4 cases=${5:-all}
+jar=$1 java=$2 work=$3 bare=$4 cases=all foreign=
+if [ "${5:-}" = lean ]; then cases=lean; else foreign=${5:-}; fi
 ieee=F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E
 main=com.tavix.pelmot.tools.WpaPsk
 passed=0 failed=0
@@ -91,6 +96,128 @@ if keyed && [ "$(files "$cache/wpapsk")" = "" ] && [ "$(stat -c %a "$cache/wpaps
     ok group_writable_cache_not_used
 else
     fail group_writable_cache_not_used "cache '$(files "$cache/wpapsk")', tmp '$(files "$tmp")': $(head -n 3 "$work/err")"
+fi
+
+# used_temporary <case> <cache directory> <tmp>: the key printed, nothing in
+# the refused cache directory, and the private temporary directory left empty.
+used_temporary() {
+    if keyed && [ "$(files "$2")" = "" ] && [ "$(files "$3")" = "" ]; then
+        ok "$1"
+    else
+        fail "$1" "cache '$(files "$2")', tmp '$(files "$3")': $(head -n 3 "$work/err")"
+    fi
+}
+
+# Directories above the cache that someone else could swap it under: each is
+# refused from the path alone, and the private temporary directory serves.
+# (The cases owned by another user need root, who may give files away.)
+base=$(fresh parents)
+mkdir -m 777 "$base/world" && chmod 777 "$base/world"
+tmp=$(fresh tmp)
+run "$base/world/cache" "$tmp"
+used_temporary parent_world_writable_refused "$base/world/cache/wpapsk" "$tmp"
+mkdir -p "$base/group/deeper" && chmod 770 "$base/group" && chmod 700 "$base/group/deeper"
+run "$base/group/deeper" "$tmp"
+used_temporary parent_group_writable_refused "$base/group/deeper/wpapsk" "$tmp"
+# A ~/.cache that is a link into a world-writable directory (user.home, and no XDG_CACHE_HOME).
+mkdir -m 700 "$base/home" "$base/world/target"
+ln -s "$base/world/target" "$base/home/.cache"
+env -u XDG_CACHE_HOME "$java" --enable-native-access=ALL-UNNAMED -Djava.io.tmpdir="$tmp" -Duser.home="$base/home" \
+    -cp "$jar" "$main" IEEE password >"$work/out" 2>"$work/err"
+used_temporary linked_dot_cache_refused "$base/world/target/wpapsk" "$tmp"
+# The directory property under a world-writable directory: no fallback to the
+# user's cache, and nothing loads from there either.
+run "$(fresh p0)" "$tmp" -Dcom.tavix.pelmot.wpapsk.dir="$base/world/property"
+if ! keyed && [ "$(files "$base/world/property")" = "" ] && grep -q "$base/world is writable by group or others" "$work/err"; then
+    ok dir_property_parent_refused
+else
+    fail dir_property_parent_refused "$(files "$base/world/property") $(head -n 3 "$work/err")"
+fi
+if [ "$(id -u)" = 0 ]; then
+    # A sticky world-writable directory of another user's (only root's may hold the cache).
+    mkdir "$base/sticky" && chmod 1777 "$base/sticky" && chown 65534 "$base/sticky"
+    run "$base/sticky" "$tmp"
+    used_temporary sticky_parent_of_another_user_refused "$base/sticky/wpapsk" "$tmp"
+    # Root under sudo -E, keeping a user's XDG_CACHE_HOME.
+    mkdir -p "$base/user/.cache/wpapsk" && chmod -R 700 "$base/user" && chown -R 65534 "$base/user"
+    run "$base/user/.cache" "$tmp"
+    used_temporary root_with_a_users_cache_refused "$base/user/.cache/wpapsk" "$tmp"
+    # ... while a sticky directory of root's may hold the cache itself, as /tmp does.
+    mkdir "$base/rootsticky" && chmod 1777 "$base/rootsticky"
+    run "$base/rootsticky" "$tmp"
+    keyed && [ "$(files "$base/rootsticky/wpapsk")" = "$cached " ] && ok cache_beside_root_sticky_used ||
+        fail cache_beside_root_sticky_used "'$(files "$base/rootsticky/wpapsk")' $(head -n 3 "$work/err")"
+else
+    echo "NOT TESTED: parents owned by another user (not root)"
+    ok other_users_parents_skipped
+fi
+
+# A user with no passwd entry: JDK 17 reports user.home as "?"; nothing is made
+# under the working directory, the temporary directory serves.
+mkdir -p "$work/cwd" && rm -rf "$work/cwd/"*
+(cd "$work/cwd" && env -u XDG_CACHE_HOME "$java" --enable-native-access=ALL-UNNAMED -Djava.io.tmpdir="$tmp" -Duser.home='?' \
+    -cp "$jar" "$main" IEEE password >"$work/out" 2>"$work/err")
+used_temporary question_mark_home_not_used "$work/cwd" "$tmp"
+
+# Under umask 000 every directory the loader makes is 0700, and then used.
+cache=$(fresh umask)
+(umask 000 && run "$cache/new/cache" "$(fresh tmp)")
+modes=$(stat -c %a "$cache/new" "$cache/new/cache" "$cache/new/cache/wpapsk" 2>&1 | tr '\n' ' ')
+keyed && [ "$modes" = "700 700 700 " ] && [ "$(files "$cache/new/cache/wpapsk")" = "$cached " ] && ok umask_000_private_directories ||
+    fail umask_000_private_directories "modes '$modes': $(head -n 3 "$work/err")"
+
+# The race of the reproduction: another user owns a directory above the cache
+# and swaps the cache's directory for one of their own, holding a foreign
+# library under the cache's name, every 2 ms, while 40 JVMs start. None may
+# ever load it (its constructor would leave a mark), and every one prints the key.
+# (Only where the JVM runs natively: 40 JVMs under qemu-user would take minutes,
+# and the rule it holds is the one the fixtures above check from the path.)
+machine=$(od -An -tu2 -j18 -N2 "$foreign" 2>/dev/null | tr -d ' ')
+case "$(uname -m):$machine" in
+    x86_64:62 | x86_64:3 | i?86:3 | aarch64:183) native=yes ;;
+    *) native=no ;;
+esac
+if [ $native = no ]; then
+    echo "NOT TESTED: race against another user (an emulated JVM)"
+    ok race_skipped_emulated
+elif [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && [ -f "$foreign" ]; then
+    race=$(fresh race)
+    chmod 1777 "$race"
+    as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    "${as_nobody[@]}" mkdir -m 755 "$race/theirs"
+    "${as_nobody[@]}" mkdir -p "$race/theirs/evil/wpapsk"
+    cp "$foreign" "$race/evil.so" && chmod 555 "$race/evil.so"
+    "${as_nobody[@]}" cp "$race/evil.so" "$race/theirs/evil/wpapsk/$cached"
+    # One run before the swapping starts (a loader that trusts the place makes
+    # its cache there now), then the swapper trades the two directories' names.
+    tmp=$(fresh tmp)
+    WPAPSK_FOREIGN_MARK=$race/mark run "$race/theirs/cache" "$tmp"
+    keyed || fail race_first_run "$(head -n 3 "$work/err")"
+    # renameat2(RENAME_EXCHANGE): the two names trade places atomically, so
+    # the cache's path never goes missing for the victim to make anew.
+    "${as_nobody[@]}" /usr/bin/python3 -c 'import ctypes, os, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+os.chdir(sys.argv[1])
+while True:
+    libc.renameat2(-100, b"cache", -100, b"evil", 2)
+    time.sleep(0.002)' "$race/theirs" &
+    swapper=$!
+    good=0 marked=0
+    for i in $(seq 40); do
+        WPAPSK_FOREIGN_MARK=$race/mark run "$race/theirs/cache" "$tmp"
+        keyed && good=$((good + 1))
+        [ -e "$race/mark" ] && marked=$((marked + 1)) && rm -f "$race/mark"
+    done
+    kill "$swapper"
+    wait "$swapper" 2>/dev/null
+    if [ $good = 40 ] && [ $marked = 0 ] && [ "$(files "$tmp")" = "" ]; then
+        ok race_with_another_user_never_loads_theirs
+    else
+        fail race_with_another_user_never_loads_theirs "$good of 40 keys, the foreign library ran $marked times: $(head -n 3 "$work/err")"
+    fi
+else
+    echo "NOT TESTED: race against another user (needs root, setpriv and the foreign library)"
+    ok race_skipped
 fi
 
 # A read-only cache (a read-only mount as root, who may write anywhere else):
@@ -194,7 +321,10 @@ printf 'Manifest-Version: 1.0\r\nClass-Path: other/\r\n\r\n' >"$work/path/META-I
 (cd "$work/path" && zip -q -r ../path.jar META-INF)
 for cp in "$jar:$work/other" "$work/other:$jar" "$jar:$work/path.jar"; do
     XDG_CACHE_HOME=$probe "$java" --enable-native-access=ALL-UNNAMED -cp "$cp" "$main" IEEE password >"$work/out" 2>"$work/err"
-    if ! keyed && grep -q 'two different copies of com/tavix/pelmot/wpapsk/native/index.properties' "$work/err"; then
+    # Said as it is: two copies, where each was found, nothing of what the jar carries.
+    if ! keyed && grep -q 'two different copies of com/tavix/pelmot/wpapsk/native/index.properties' "$work/err" &&
+        grep -q 'this jar carries: unknown' "$work/err" && ! grep -q 'no libraries' "$work/err" &&
+        grep -q "$work/other" "$work/err"; then
         ok "different_copies_are_an_error ($cp)"
     else
         fail "different_copies_are_an_error ($cp)" "$(head -n 3 "$work/err")"

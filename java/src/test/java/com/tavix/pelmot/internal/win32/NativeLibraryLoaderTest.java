@@ -44,51 +44,79 @@ class NativeLibraryLoaderTest {
 
     private static final String IEEE_KEY = "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E";
 
-    /** os.name and os.arch as JVMs report them; "error" where no library may be chosen. */
-    @ParameterizedTest(name = "{0} / {1} -> {2}")
+    /**
+     * os.name and os.arch as JVMs report them, and a 32-bit Arm JVM's float ABI; "error" where no
+     * library may be chosen.
+     */
+    @ParameterizedTest(name = "{0} / {1} / {2} -> {3}")
     @CsvSource({
-        "Windows 10,          x86,     windows-x86",
-        "Windows 10,          amd64,   windows-x86_64",
-        "Windows 11,          amd64,   windows-x86_64",
-        "Windows 11,          aarch64, windows-aarch64",
-        "Windows Server 2019, x86,     windows-x86",
-        "Windows Server 2022, amd64,   windows-x86_64",
-        "Linux,               amd64,   linux-x86_64",
-        "Linux,               x86_64,  linux-x86_64",
-        "Linux,               x64,     linux-x86_64",
-        "Linux,               x86,     linux-x86",
-        "Linux,               i386,    linux-x86",
-        "Linux,               i486,    linux-x86",
-        "Linux,               i586,    linux-x86",
-        "Linux,               i686,    linux-x86",
-        "Linux,               aarch64, linux-aarch64",
-        "Linux,               arm64,   linux-aarch64",
-        "Linux,               ppc64le, error",
-        "Linux,               arm,     error",
-        "Linux,               i786,    error",
-        "Linux,               '',      error",
-        "SunOS,               sparcv9, error",
-        "Mac OS X,            aarch64, error",
-        "FreeBSD,             amd64,   error",
+        "Windows 10,          x86,      '',    windows-x86",
+        "Windows 10,          amd64,    '',    windows-x86_64",
+        "Windows 11,          amd64,    '',    windows-x86_64",
+        "Windows 11,          aarch64,  '',    windows-aarch64",
+        "Windows Server 2019, x86,      '',    windows-x86",
+        "Windows Server 2022, amd64,    '',    windows-x86_64",
+        "Linux,               amd64,    '',    linux-x86_64",
+        "Linux,               x86_64,   '',    linux-x86_64",
+        "Linux,               x64,      '',    linux-x86_64",
+        "Linux,               x86,      '',    linux-x86",
+        "Linux,               i386,     '',    linux-x86",
+        "Linux,               i486,     '',    linux-x86",
+        "Linux,               i586,     '',    linux-x86",
+        "Linux,               i686,     '',    linux-x86",
+        "Linux,               aarch64,  '',    linux-aarch64",
+        "Linux,               arm64,    '',    linux-aarch64",
+        "Linux,               i786,     '',    error",
+        "Linux,               '',       '',    error",
+        "SunOS,               sparcv9,  '',    error",
+        "Mac OS X,            aarch64,  '',    error",
+        "FreeBSD,             amd64,    '',    error",
+        "Linux,               ppc64le,  '',    linux-ppc64le",
+        "Linux,               s390x,    '',    linux-s390x",
+        "Linux,               riscv64,  '',    linux-riscv64",
+        "Linux,               ppc64,    '',    error",
+        "Linux,               sparcv9,  '',    error",
+        "Windows 11,          ppc64le,  '',    error",
+        "Windows 11,          riscv64,  '',    error",
+        "Linux,               arm,      hard,  linux-arm",
+        "Linux,               arm,      soft,  error",
+        "Linux,               arm,      '',    error",
+        "Windows 11,          arm,      hard,  error",
     })
-    void platformKey(String osName, String osArch, String expected) {
+    void platformKey(String osName, String osArch, String armFloat, String expected) {
         if (expected.equals("error")) {
             IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
-                    () -> NativeLibraryLoader.platformKey(osName, osArch));
+                    () -> PlatformKey.of(osName, osArch, armFloat.isEmpty() ? null : armFloat));
             assertTrue(e.getMessage().contains("'"), e.getMessage());
         } else {
-            assertEquals(expected, NativeLibraryLoader.platformKey(osName, osArch));
+            assertEquals(expected, PlatformKey.of(osName, osArch, armFloat));
         }
+    }
+
+    /** A 32-bit Arm JVM's float ABI: sun.arch.abi where set, else its ELF header's flags. */
+    @ParameterizedTest(name = "{0} / {1} -> {2}")
+    @CsvSource({
+        "gnueabihf, -1,         hard",
+        "gnueabi,   0x05000400, soft",
+        "'',        0x05000400, hard",
+        "'',        0x05000200, soft",
+        "'',        0x05000000, none",
+        "'',        -1,         none",
+    })
+    void armFloat(String abi, String flags, String expected) {
+        String found = PlatformKey.armFloat(abi, Long.decode(flags));
+        assertEquals(expected, found == null ? "none" : found);
     }
 
     /** Every platform the build puts into jars is one the loader can name, and this jar has this JVM's. */
     @Test
     void buildTableAndJarIndexAgreeWithTheLoader() throws IOException {
         Set<String> loaderKeys = new TreeSet<>();
-        for (String os : new String[] {"Linux", "Windows 11"}) {
-            for (String arch : new String[] {"amd64", "x86", "aarch64", "arm", "ppc64le", "s390x", "riscv64"}) {
-                loaderKeys.add(NativeLibraryLoader.platformKey(os, arch));
-            }
+        for (String arch : new String[] {"amd64", "x86", "aarch64", "arm", "ppc64le", "s390x", "riscv64"}) {
+            loaderKeys.add(PlatformKey.of("Linux", arch, "hard"));
+        }
+        for (String arch : new String[] {"amd64", "x86", "aarch64"}) {
+            loaderKeys.add(PlatformKey.of("Windows 11", arch, null));
         }
         List<String> tableKeys;
         try (Stream<String> lines = Files.lines(Paths.get(System.getProperty("wpapsk.platformTable")))) {
@@ -98,8 +126,8 @@ class NativeLibraryLoaderTest {
         assertTrue(tableKeys.size() >= 4, tableKeys.toString());
         assertTrue(loaderKeys.containsAll(tableKeys), tableKeys + " not all in " + loaderKeys);
 
-        NativeLibraryLoader.Index index = NativeLibraryLoader.readIndex(getClass().getClassLoader());
-        String thisPlatform = NativeLibraryLoader.platformKey(System.getProperty("os.name"), System.getProperty("os.arch"));
+        LibraryIndex index = LibraryIndex.read(getClass().getClassLoader(), null);
+        String thisPlatform = PlatformKey.current();
         assertEquals(System.getProperty("wpapsk.platform"), thisPlatform);
         assertTrue(index.entries.containsKey(thisPlatform), index.entries.keySet().toString());
         assertTrue(tableKeys.containsAll(index.entries.keySet()));
@@ -111,6 +139,10 @@ class NativeLibraryLoaderTest {
         "Linux,      XDG_CACHE_HOME=relative, /home/u, /home/u/.cache/wpapsk",
         "Linux,      '',                      /home/u, /home/u/.cache/wpapsk",
         "Linux,      '',                      '',      none",
+        "Linux,      '',                      ?,       none",
+        "Linux,      XDG_CACHE_HOME=relative, ?,       none",
+        "Linux,      '',                      home/u,  none",
+        "Windows 11, LOCALAPPDATA=relative,   /c/u,    none",
         "Windows 11, LOCALAPPDATA=/c/local,   /c/u,    /c/local/wpapsk",
         "Windows 11, XDG_CACHE_HOME=/x/cache, /c/u,    none",
     })
@@ -142,7 +174,7 @@ class NativeLibraryLoaderTest {
         }
         assertArrayEquals(MessageDigest.getInstance("SHA-256").digest(big), pieces.digest());
         assertEquals("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
-                NativeLibraryLoader.hex(Sha256.of("abc".getBytes(java.nio.charset.StandardCharsets.US_ASCII))));
+                CacheCopy.hex(Sha256.of("abc".getBytes(java.nio.charset.StandardCharsets.US_ASCII))));
     }
 
     // --- The cache's files, on fixture bytes (not a library: only the file work is tested here).
@@ -150,13 +182,23 @@ class NativeLibraryLoaderTest {
     private static final byte[] LIBRARY = new Random(7).ints(20000, 0, 256).collect(
             () -> new java.io.ByteArrayOutputStream(), (o, i) -> o.write(i), (a, b) -> {}).toByteArray();
 
-    private static NativeLibraryLoader.Entry entry() throws Exception {
-        String sha = NativeLibraryLoader.hex(MessageDigest.getInstance("SHA-256").digest(LIBRARY));
-        return new NativeLibraryLoader.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha);
+    private static LibraryIndex.Entry entry() throws Exception {
+        String sha = CacheCopy.hex(MessageDigest.getInstance("SHA-256").digest(LIBRARY));
+        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha);
     }
 
     private static Path extract(Path directory) throws Exception {
-        return NativeLibraryLoader.extract(directory, "1.0.0", new NativeLibraryLoader.Library(entry(), null, LIBRARY));
+        return extract(directory, -1, new Random());
+    }
+
+    private static Path extract(Path directory, long jarCrc32, Random names) throws Exception {
+        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(), jarCrc32, null, LIBRARY), names);
+    }
+
+    private static long crc32(byte[] bytes) {
+        java.util.zip.CRC32 crc = new java.util.zip.CRC32();
+        crc.update(bytes);
+        return crc.getValue();
     }
 
     private static List<String> names(Path directory) throws IOException {
@@ -203,13 +245,61 @@ class NativeLibraryLoaderTest {
         Path groupWritable = Files.createDirectory(temp.resolve("group"),
                 PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
         Files.setPosixFilePermissions(groupWritable, PosixFilePermissions.fromString("rwxrwx---"));
-        Path link = Files.createSymbolicLink(temp.resolve("link"), temp);
-        for (Path directory : new Path[] {groupWritable, link}) {
-            IOException e = assertThrows(IOException.class, () -> extract(directory));
-            assertTrue(e.getMessage().startsWith("not used"), e.getMessage());
+        Path link = Files.createSymbolicLink(temp.resolve("link"), Files.createDirectory(temp.resolve("target"),
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"))));
+        // The reason, not only the refusal: a link's own mode (0777 on Linux) would refuse it too.
+        Map<Path, String> reasons = Map.of(groupWritable, "is writable by group or others (mode 770)",
+                link, "is not a directory (or a symbolic link)");
+        for (Map.Entry<Path, String> directory : reasons.entrySet()) {
+            IOException e = assertThrows(IOException.class, () -> extract(directory.getKey()));
+            assertEquals("not used: " + directory.getKey() + " " + directory.getValue(), e.getMessage());
         }
         assertEquals(List.of(), names(groupWritable), "a refused directory is left as it was");
         assertEquals("rwxrwx---", PosixFilePermissions.toString(Files.getPosixFilePermissions(groupWritable)));
+    }
+
+    /**
+     * The copy's temporary name is created exclusively: a link planted at it (the name predicted
+     * from a seeded generator) is neither followed nor replaced, and the copy is refused.
+     */
+    @Test
+    void temporaryNameIsNeverFollowed(@TempDir Path temp) throws Exception {
+        Path directory = Files.createDirectory(temp.resolve("wpapsk"),
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        String name = entry().cacheName("1.0.0");
+        Path decoy = Files.write(temp.resolve("decoy"), "decoy".getBytes("US-ASCII"));
+        Files.createSymbolicLink(directory.resolve("." + name + "." + Long.toHexString(new Random(42).nextLong()) + ".tmp"), decoy);
+        assertThrows(IOException.class, () -> extract(directory, -1, new Random(42)));
+        assertEquals("decoy", new String(Files.readAllBytes(decoy), "US-ASCII"));
+        assertFalse(Files.exists(directory.resolve(name), LinkOption.NOFOLLOW_LINKS));
+    }
+
+    /**
+     * With the jar's CRC-32 known, a cached copy is checked by it, not its SHA-256: a damaged copy
+     * (same size, still read-only) and one made writable are both replaced, a good one kept.
+     */
+    @Test
+    void warmCheckByTheJarsCrc(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        long crc = crc32(LIBRARY);
+        Path file = extract(directory, crc, new Random());
+        Object inode = Files.getAttribute(file, "unix:ino");
+        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(inode, Files.getAttribute(file, "unix:ino"), "a good file is reused");
+
+        byte[] damaged = LIBRARY.clone();
+        damaged[12345] ^= 0x10;
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rw-------"));
+        Files.write(file, damaged);
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("r-x------"));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory, crc, new Random())));
+
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rwx------"));
+        inode = Files.getAttribute(file, "unix:ino");
+        assertEquals(file, extract(directory, crc, new Random()));
+        assertFalse(inode.equals(Files.getAttribute(file, "unix:ino")), "a writable copy is replaced");
+        assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(file)));
+        assertEquals(List.of(file.getFileName().toString()), names(directory));
     }
 
     @Test
@@ -240,25 +330,32 @@ class NativeLibraryLoaderTest {
         Path a = temp.resolve("a");
         Path b = temp.resolve("b");
         for (Path root : new Path[] {a, b}) {
-            Files.createDirectories(root.resolve(NativeLibraryLoader.RESOURCE_FOLDER));
+            Files.createDirectories(root.resolve(LibraryIndex.RESOURCE_FOLDER));
         }
-        String name = NativeLibraryLoader.RESOURCE_FOLDER + "x";
+        String name = LibraryIndex.RESOURCE_FOLDER + "x";
         Files.write(a.resolve(name), new byte[] {1});
         Files.write(b.resolve(name), new byte[] {1});
         try (URLClassLoader same = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
-            assertArrayEquals(new byte[] {1}, NativeLibraryLoader.readResource(same, name));
+            assertArrayEquals(new byte[] {1}, LibraryIndex.readResource(same, name, null, null));
         }
         Files.write(b.resolve(name), new byte[] {2});
         try (URLClassLoader different = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
-            IOException e = assertThrows(IOException.class, () -> NativeLibraryLoader.readResource(different, name));
+            IOException e = assertThrows(IOException.class, () -> LibraryIndex.readResource(different, name, null, null));
             assertTrue(e.getMessage().contains("two different copies"), e.getMessage());
+            // Where each was found, and nothing said of what the jar carries.
+            assertTrue(e.getMessage().contains(a + "/") && e.getMessage().contains(b + "/"), e.getMessage());
+            UnsatisfiedLinkError error = NativeLibraryLoader.failure("Linux", "amd64", "linux-x86_64",
+                    "unknown (its index could not be read)", false, List.of(e));
+            assertFalse(error.getMessage().contains("no libraries") || error.getMessage().contains("has no library for"),
+                    error.getMessage());
         }
     }
 
     /**
      * The class path searched without the class loader: directories and jars in order, missing
-     * entries skipped; a jar that would make the JDK look elsewhere (Class-Path, Multi-Release, a
-     * jar index) hands the search back to the class loader (null).
+     * entries skipped; a jar that would make the JDK look elsewhere (Class-Path, a jar index, a
+     * multi-release jar with a versioned copy of the name) hands the search back to the class
+     * loader (null); a multi-release jar without one is read like any other.
      */
     @ParameterizedTest(name = "{0} -> {1}")
     @CsvSource({
@@ -268,11 +365,12 @@ class NativeLibraryLoaderTest {
         "empty:dir2,          2",
         "notajar:dir1,        1",
         "dir1:classpath,      null",
-        "multirelease:dir1,   null",
+        "multirelease:dir1,   5 1",
+        "versioned:dir1,      null",
         "jarindex,            null",
     })
     void classPathCopies(String path, String expected, @TempDir Path temp) throws Exception {
-        String name = NativeLibraryLoader.RESOURCE_FOLDER + "x";
+        String name = LibraryIndex.RESOURCE_FOLDER + "x";
         for (int i = 1; i <= 2; i++) {
             Path file = temp.resolve("dir" + i).resolve(name);
             Files.createDirectories(file.getParent());
@@ -283,15 +381,41 @@ class NativeLibraryLoaderTest {
         writeJar(temp.resolve("plain"), null, name, new byte[] {3});
         writeJar(temp.resolve("classpath"), "Class-Path: dir2/\r\n", name, new byte[] {4});
         writeJar(temp.resolve("multirelease"), "Multi-Release: true\r\n", name, new byte[] {5});
+        writeJar(temp.resolve("versioned"), "Multi-Release: true\r\n", "META-INF/versions/9/" + name, new byte[] {7});
         writeJar(temp.resolve("jarindex"), null, "META-INF/INDEX.LIST", new byte[] {6});
         StringBuilder classPath = new StringBuilder();
         for (String element : path.split(":")) {
             classPath.append(classPath.length() == 0 ? "" : java.io.File.pathSeparator).append(temp.resolve(element));
         }
-        List<byte[]> copies = NativeLibraryLoader.readFromClassPath(classPath.toString(), name);
+        List<byte[]> copies = LibraryIndex.readFromClassPath(classPath.toString(), name);
         String found = copies == null ? "null"
                 : copies.stream().map(b -> b.length == 1 ? String.valueOf(b[0]) : "?").collect(Collectors.joining(" "));
         assertEquals(expected, found);
+    }
+
+    /** The jar's own CRC-32 of the library, read with the index: from the jar the index came from, of that file. */
+    @Test
+    void crcOfTheLibraryFromTheIndexsJar(@TempDir Path temp) throws Exception {
+        String index = LibraryIndex.INDEX;
+        String library = LibraryIndex.RESOURCE_FOLDER + "linux-x86_64/libwpapsk.so";
+        Files.createDirectories(temp.resolve("dir").resolve(LibraryIndex.RESOURCE_FOLDER));
+        Files.write(temp.resolve("dir").resolve(index), new byte[] {1});
+        try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(temp.resolve("a.jar")))) {
+            out.putNextEntry(new ZipEntry(index));
+            out.write(1);
+            out.putNextEntry(new ZipEntry(library));
+            out.write(LIBRARY);
+        }
+        long[] crc = {-1};
+        List<String> where = new ArrayList<>();
+        String path = temp.resolve("a.jar") + java.io.File.pathSeparator + temp.resolve("dir");
+        assertEquals(2, LibraryIndex.readFromClassPath(path, index, where, library, crc).size());
+        assertEquals(crc32(LIBRARY), crc[0]);
+        assertEquals(List.of(temp.resolve("a.jar").toString(), temp.resolve("dir").toString()), where);
+        crc[0] = -1;
+        String reversed = temp.resolve("dir") + java.io.File.pathSeparator + temp.resolve("a.jar");
+        LibraryIndex.readFromClassPath(reversed, index, new ArrayList<>(), library, crc);
+        assertEquals(-1, crc[0], "the first copy came from a directory: no CRC");
     }
 
     private static void writeJar(Path jar, String attributes, String name, byte[] bytes) throws IOException {
@@ -324,12 +448,12 @@ class NativeLibraryLoaderTest {
         String sum = "8f12b901d8e05deaaf1847752c54f7d625ee4c688816f63a7505a3532502ef56";
         byte[] bytes = text.replace("\\n", "\n").replace("\\r", "\r").replace("SUM", sum).getBytes("ISO-8859-1");
         if (expected.equals("error")) {
-            assertThrows(IOException.class, () -> NativeLibraryLoader.parseIndex(bytes));
+            assertThrows(IOException.class, () -> LibraryIndex.parse(bytes));
             return;
         }
-        NativeLibraryLoader.Index index = NativeLibraryLoader.parseIndex(bytes);
+        LibraryIndex index = LibraryIndex.parse(bytes);
         StringBuilder found = new StringBuilder(index.version);
-        for (NativeLibraryLoader.Entry entry : index.entries.values()) {
+        for (LibraryIndex.Entry entry : index.entries.values()) {
             assertEquals(sum, entry.sha256);
             found.append(' ').append(entry.key).append('=').append(entry.file).append(' ').append(entry.size);
         }
@@ -345,7 +469,7 @@ class NativeLibraryLoaderTest {
         }
         Path directory = Files.createDirectory(temp.resolve("d"));
         Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString(permissions));
-        assertEquals(Integer.parseInt(octal, 8), NativeLibraryLoader.posixMode(directory));
+        assertEquals(Integer.parseInt(octal, 8), TrustedDirectory.posixMode(directory));
         Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString("rwx------"));
     }
 
@@ -387,9 +511,9 @@ class NativeLibraryLoaderTest {
         Path cache = NativeLibraryLoader.userCacheDirectory(System.getProperty("os.name"), System.getenv(),
                 System.getProperty("user.home"));
         assertNotNull(cache);
-        assertTrue(Files.isRegularFile(cache.resolve(NativeLibraryLoader.readIndex(getClass().getClassLoader())
-                .entries.get(System.getProperty("wpapsk.platform")).cacheName(NativeLibraryLoader.readIndex(
-                        getClass().getClassLoader()).version)), LinkOption.NOFOLLOW_LINKS));
+        assertTrue(Files.isRegularFile(cache.resolve(LibraryIndex.read(getClass().getClassLoader(), null)
+                .entries.get(System.getProperty("wpapsk.platform")).cacheName(LibraryIndex.read(
+                        getClass().getClassLoader(), null).version)), LinkOption.NOFOLLOW_LINKS));
     }
 
     /**
@@ -403,7 +527,7 @@ class NativeLibraryLoaderTest {
         try (ZipInputStream in = new ZipInputStream(Files.newInputStream(Paths.get(System.getProperty("wpapsk.jar"))));
                 ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(bare))) {
             for (ZipEntry e; (e = in.getNextEntry()) != null; ) {
-                if (!e.getName().startsWith(NativeLibraryLoader.RESOURCE_FOLDER)) {
+                if (!e.getName().startsWith(LibraryIndex.RESOURCE_FOLDER)) {
                     out.putNextEntry(new ZipEntry(e.getName()));
                     in.transferTo(out);
                 }

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: Apache-2.0
+package com.tavix.pelmot.internal.win32;
+
+import java.io.IOException;
+import java.nio.file.FileSystems;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.attribute.AclFileAttributeView;
+import java.nio.file.attribute.BasicFileAttributes;
+import java.nio.file.attribute.FileAttribute;
+import java.nio.file.attribute.PosixFileAttributeView;
+import java.nio.file.attribute.PosixFileAttributes;
+import java.nio.file.attribute.PosixFilePermission;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.nio.file.attribute.UserPrincipal;
+import java.util.HashSet;
+import java.util.Map;
+import java.util.Set;
+
+/**
+ * Whether a directory may hold code this process loads: nobody but the user (and the system's
+ * administrators, who could write anywhere anyway) may change what its path leads to, from the
+ * directory itself up to the root.
+ *
+ * <p>POSIX: the directory is no symbolic link, is the user's and is not writable by group or
+ * others; every directory above it (of its real path, symbolic links resolved) belongs to root or
+ * the user and is not writable by group or others, unless it is a sticky directory of root's
+ * (like {@code /tmp}, where nobody may rename or delete another's entries). Windows, where the
+ * file system has ACLs: the same owner rule and {@link WindowsAcl}'s rule for each directory.
+ * Missing directories are created with mode 0700, and nothing is ever repaired.
+ */
+final class TrustedDirectory {
+
+    private TrustedDirectory() {}
+
+    /**
+     * Creates {@code directory} and any missing parent (mode 0700 on POSIX, whatever the umask)
+     * and returns its real location, which the caller must use from then on; or throws an {@link
+     * IOException} "not used: ..." that names the directory that failed and why.
+     */
+    static Path prepare(Path directory) throws IOException {
+        Path absolute = directory.toAbsolutePath().normalize();
+        Path existing = absolute;
+        while (existing.getParent() != null && !Files.exists(existing, LinkOption.NOFOLLOW_LINKS)) {
+            existing = existing.getParent();
+        }
+        Path real;
+        if (existing == absolute) {
+            // Resolving the parents' links now and using the result from here on: a link in
+            // the path cannot be re-pointed between this check and the load.
+            Path parent = absolute.getParent();
+            real = parent == null ? absolute : parent.toRealPath().resolve(absolute.getFileName());
+        } else {
+            // Nothing is made where someone else could have a say in it.
+            Path base = existing.toRealPath();
+            check(base, false);
+            real = base.resolve(existing.relativize(absolute));
+            create(base, real);
+        }
+        check(real, true);
+        return real;
+    }
+
+    /** Creates the directories from below {@code base} down to {@code real}, each private to the user. */
+    private static void create(Path base, Path real) throws IOException {
+        boolean posix = posix(base);
+        for (int i = base.getNameCount(); i < real.getNameCount(); i++) {
+            Path next = real.getRoot().resolve(real.subpath(0, i + 1));
+            try {
+                if (posix) {
+                    Files.createDirectory(next, privateDirectory());
+                } else {
+                    Files.createDirectory(next);
+                }
+            } catch (java.nio.file.FileAlreadyExistsException e) {
+                // Made by another process at the same moment: checked below like any other.
+            }
+        }
+    }
+
+    /**
+     * rwx------ for a new directory: a plain set, not the {@link java.util.EnumSet} of {@link
+     * PosixFilePermissions#fromString}, whose first use sets up reflection (milliseconds in a
+     * fresh JDK 25).
+     */
+    static FileAttribute<Set<PosixFilePermission>> privateDirectory() {
+        Set<PosixFilePermission> permissions = new HashSet<PosixFilePermission>();
+        permissions.add(PosixFilePermission.OWNER_READ);
+        permissions.add(PosixFilePermission.OWNER_WRITE);
+        permissions.add(PosixFilePermission.OWNER_EXECUTE);
+        return PosixFilePermissions.asFileAttribute(permissions);
+    }
+
+    /**
+     * Throws "not used: ..." unless {@code real} (its parents' links resolved) passes every rule:
+     * as the cache directory itself ({@code cache}), or as a directory above it.
+     */
+    private static void check(Path real, boolean cache) throws IOException {
+        Path top = cache ? real : null;
+        if (posix(real)) {
+            int user = posixUser();
+            for (Path path = real; path != null; path = path.getParent()) {
+                // One stat a directory: no symbolic link on the way up (a link is not a directory).
+                Map<String, Object> unix = Files.readAttributes(path, "unix:isDirectory,uid,mode", LinkOption.NOFOLLOW_LINKS);
+                if (!(Boolean) unix.get("isDirectory")) {
+                    throw new IOException("not used: " + path + " is not a directory (or a symbolic link)");
+                }
+                String refusal = path == top ? posixRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user)
+                        : posixParentRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user);
+                if (refusal != null) {
+                    throw new IOException("not used: " + (path == top ? "" : "the directory above it ") + path + " " + refusal);
+                }
+            }
+            return;
+        }
+        BasicFileAttributes attributes = Files.readAttributes(real, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+        if (attributes.isSymbolicLink() || !attributes.isDirectory()) {
+            throw new IOException("not used: " + real + " is not a directory (or a symbolic link)");
+        }
+        if (cache && !ownedByUser(real)) {
+            throw new IOException("not used: " + real + " is owned by another user ("
+                    + Files.getOwner(real, LinkOption.NOFOLLOW_LINKS).getName() + ")");
+        }
+        WindowsAcl.Principals trusted = null;
+        for (Path path = real; path != null; path = path.getParent()) {
+            AclFileAttributeView acl = Files.getFileAttributeView(path, AclFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
+            if (acl == null) {
+                continue;
+            }
+            if (trusted == null) {
+                trusted = WindowsAcl.Principals.lookUp(FileSystems.getDefault().getUserPrincipalLookupService());
+            }
+            UserPrincipal owner = acl.getOwner();
+            String refusal = path != top && !trusted.trusts(owner) ? "is owned by " + owner.getName()
+                    : WindowsAcl.refusal(acl.getAcl(), owner, trusted, path != top);
+            if (refusal != null) {
+                throw new IOException("not used: " + (path == top ? "" : "the directory above it ") + path + " " + refusal);
+            }
+        }
+    }
+
+    /** Why a POSIX cache directory of this owner and mode is refused to {@code user}, or null. */
+    static String posixRefusal(int owner, int mode, int user) {
+        if (owner != user) {
+            return "is owned by another user (uid " + owner + ")";
+        }
+        if ((mode & 022) != 0) {
+            return "is writable by group or others (mode " + Integer.toOctalString(mode & 07777) + ")";
+        }
+        return null;
+    }
+
+    /** Why a POSIX directory above the cache, of this owner and mode, is refused to {@code user}, or null. */
+    static String posixParentRefusal(int owner, int mode, int user) {
+        if (owner != 0 && owner != user) {
+            return "is owned by another user (uid " + owner + ")";
+        }
+        if ((mode & 022) != 0 && !((mode & 01000) != 0 && owner == 0)) {
+            return "is writable by group or others (mode " + Integer.toOctalString(mode & 07777)
+                    + ") and is not a sticky directory of root's";
+        }
+        return null;
+    }
+
+    /** The uid files of this process get (Linux: of /proc/self, no name lookup that a container's user may lack). */
+    static int posixUser() throws IOException {
+        Integer user = posixUser;
+        if (user == null) {
+            Path self = Paths.get("/proc/self");
+            if (Files.isDirectory(self)) {
+                user = (Integer) Files.getAttribute(self, "unix:uid");
+            } else {
+                Path probe = Files.createTempFile(".wpapsk-owner-", ".tmp");
+                try {
+                    user = (Integer) Files.getAttribute(probe, "unix:uid");
+                } finally {
+                    Files.deleteIfExists(probe);
+                }
+            }
+            posixUser = user;
+        }
+        return user;
+    }
+
+    private static volatile Integer posixUser;
+
+    /** True if {@code path} (not a link's target) belongs to the user. */
+    static boolean ownedByUser(Path path) throws IOException {
+        if (posix(path)) {
+            return posixUser() == (Integer) Files.getAttribute(path, "unix:uid", LinkOption.NOFOLLOW_LINKS);
+        }
+        UserPrincipal owner = Files.getOwner(path, LinkOption.NOFOLLOW_LINKS);
+        UserPrincipal user = FileSystems.getDefault().getUserPrincipalLookupService()
+                .lookupPrincipalByName(System.getProperty("user.name"));
+        if (owner.equals(user)) {
+            return true;
+        }
+        // Windows gives an elevated administrator's new files to the Administrators group, not
+        // to user.name: a file owned as this process's own new files are is as much the user's.
+        // Only a process that may set that owner (an elevated one) can make such a file, and it
+        // could write anywhere anyway.
+        return owner.equals(ownerOfNewFiles(Files.isDirectory(path, LinkOption.NOFOLLOW_LINKS) ? path : path.getParent()));
+    }
+
+    /** What {@link #ownerOfNewFiles} found: the same for every directory of this process. */
+    private static volatile UserPrincipal newFileOwner;
+
+    /**
+     * The owner this process gives a file it creates (found once, with a file created and deleted
+     * in {@code directory}); null if it cannot create one there.
+     */
+    private static UserPrincipal ownerOfNewFiles(Path directory) {
+        if (newFileOwner != null || directory == null) {
+            return newFileOwner;
+        }
+        Path probe = null;
+        try {
+            probe = Files.createTempFile(directory, ".wpapsk-owner-", ".tmp");
+            newFileOwner = Files.getOwner(probe, LinkOption.NOFOLLOW_LINKS);
+            return newFileOwner;
+        } catch (IOException e) {
+            return null;
+        } finally {
+            if (probe != null) {
+                try {
+                    Files.deleteIfExists(probe);
+                } catch (IOException e) {
+                    // Left behind; nothing depends on it.
+                }
+            }
+        }
+    }
+
+    static boolean posix(Path path) {
+        return Files.getFileAttributeView(path, PosixFileAttributeView.class, LinkOption.NOFOLLOW_LINKS) != null;
+    }
+
+    /**
+     * The permission bits (07777) of a file on a POSIX file system, not following a symbolic link:
+     * the "unix" view's plain number where there is one. {@link PosixFileAttributes#permissions()}
+     * builds an {@link java.util.EnumSet}, whose first use in a fresh JDK 25 sets up reflection
+     * through method handles: over ten milliseconds.
+     */
+    static int posixMode(Path path) throws IOException {
+        try {
+            return ((Integer) Files.getAttribute(path, "unix:mode", LinkOption.NOFOLLOW_LINKS)) & 07777;
+        } catch (UnsupportedOperationException e) {
+            return permissionBits(Files.readAttributes(path, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS).permissions());
+        } catch (IllegalArgumentException e) {
+            return permissionBits(Files.readAttributes(path, PosixFileAttributes.class, LinkOption.NOFOLLOW_LINKS).permissions());
+        }
+    }
+
+    /** The rwxrwxrwx bits of a set of permissions: OWNER_READ is 0400, down to OTHERS_EXECUTE 01. */
+    private static int permissionBits(Set<PosixFilePermission> permissions) {
+        int bits = 0;
+        for (PosixFilePermission permission : permissions) {
+            bits |= 0400 >> permission.ordinal();
+        }
+        return bits;
+    }
+}
