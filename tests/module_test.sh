@@ -88,6 +88,13 @@ elif "$jdk/bin/jlink" -p "$jar:$work/app" --add-modules $app --launcher keys=$ap
     (cd "$work" && "$work/image/bin/keys" IEEE password >"$work/out" 2>"$work/err")
     keyed && [ ! -s "$work/err" ] && [ "$("$work/image/bin/java" --list-modules | sed 's/@.*//' | sort | tr '\n' ' ')" = "$app $module java.base " ] &&
         ok jlink_image_gives_key || fail jlink_image_gives_key "$(head -n 4 "$work/out" "$work/err")"
+    # The image has no class path: an index in the working directory is not
+    # the library's, and is never read.
+    mkdir -p "$work/planted/com/tavix/pelmot/wpapsk/native"
+    printf 'planted\n' >"$work/planted/com/tavix/pelmot/wpapsk/native/index.properties"
+    (cd "$work/planted" && "$work/image/bin/keys" IEEE password >"$work/out" 2>"$work/err")
+    keyed && [ ! -s "$work/err" ] && ok jlink_image_ignores_working_directory ||
+        fail jlink_image_ignores_working_directory "$(head -n 4 "$work/out" "$work/err")"
 else
     fail jlink_image_gives_key "jlink: $(head -n 5 "$work/out")"
 fi

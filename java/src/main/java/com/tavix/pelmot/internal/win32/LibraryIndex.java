@@ -232,7 +232,16 @@ final class LibraryIndex {
                 && loader.getClass().getName().equals("jdk.internal.loader.ClassLoaders$AppClassLoader")
                 && System.getProperty("jdk.module.path") == null && System.getProperty("jdk.module.upgrade.path") == null
                 && System.getProperty("jdk.module.patch.0") == null && System.getProperty("jdk.boot.class.path.append") == null
-                && System.getProperty("java.class.path") != null;
+                && !noClassPath(System.getProperty("java.class.path"), System.getProperty("jdk.module.main"));
+    }
+
+    /**
+     * Whether the JDK gives this JVM no class path at all: none is set, or an empty one with a
+     * main module (a jlink image's launcher, {@code java -m}), where the JDK reads no class path
+     * rather than the working directory, and so must the loader.
+     */
+    static boolean noClassPath(String classPath, String mainModule) {
+        return classPath == null || classPath.isEmpty() && mainModule != null;
     }
 
     /** {@link #readFromClassPath(String, String, List, String, long[])} without the locations and CRC. */
