@@ -229,6 +229,8 @@ try:
         ("native libraries in the sources jar",
          edit_jar(sources, add=("com/tavix/pelmot/wpapsk/native/linux-x86_64/libwpapsk.so", b"\x7fELF")),
          "holds more than Java sources: com/tavix/pelmot/wpapsk/native/linux-x86_64/libwpapsk.so"),
+        ("the sources jar without the module descriptor's source", edit_jar(sources, remove="module-info.java"),
+         "-sources.jar: holds no module-info.java"),
         ("the jar without META-INF/LICENSE", edit_jar(base + ".jar", remove="META-INF/LICENSE"),
          ".jar: has no META-INF/LICENSE"),
         ("the javadoc jar without META-INF/NOTICE", edit_jar(base + "-javadoc.jar", remove="META-INF/NOTICE"),

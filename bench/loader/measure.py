@@ -103,8 +103,8 @@ def main():
     a = p.parse_args()
 
     rows = []
-    for spec in a.jdk:
-        jdk_name, home = spec.split('=', 1)
+    for named_jdk in a.jdk:
+        jdk_name, home = named_jdk.split('=', 1)
         java = os.path.join(home, 'bin', 'java')
         label = jvm_label(home)
         work = os.path.join(a.work, jdk_name)
