@@ -319,10 +319,10 @@ final class LibraryIndex {
      * prefer to the base entry ({@code META-INF/versions/<9 to this feature version>/}).
      */
     private static boolean versioned(java.util.jar.JarFile jar, String name) {
-        String specification = System.getProperty("java.specification.version", "");
+        String javaVersion = System.getProperty("java.specification.version", "");
         int feature;
         try {
-            feature = Integer.parseInt(specification.startsWith("1.") ? specification.substring(2) : specification);
+            feature = Integer.parseInt(javaVersion.startsWith("1.") ? javaVersion.substring(2) : javaVersion);
         } catch (NumberFormatException e) {
             return true;
         }
