@@ -127,9 +127,9 @@ void sha1UseCompression(Sha1Compression compression) {
     chosenCompression.store(static_cast<unsigned char>(compression), std::memory_order_relaxed);
 }
 
-void sha1Compress(Sha1Context* ctx) {
+void sha1CompressWith(Sha1Compression compression, Sha1Context* ctx) {
 #if defined(WPAPSK_SHA1_X86)
-    switch (sha1ChosenCompression()) {
+    switch (compression) {
         case Sha1Compression::shaExtensions:
             sha1CompressShaExtensions(ctx);
             return;
@@ -144,12 +144,17 @@ void sha1Compress(Sha1Context* ctx) {
     }
 #endif
 #if defined(WPAPSK_SHA1_ARMV8)
-    if (sha1ChosenCompression() == Sha1Compression::armv8) {
+    if (compression == Sha1Compression::armv8) {
         sha1CompressArmv8(ctx);
         return;
     }
 #endif
+    (void)compression;
     sha1CompressPortable(ctx);
+}
+
+void sha1Compress(Sha1Context* ctx) {
+    sha1CompressWith(sha1ChosenCompression(), ctx);
 }
 
 void matrixSha1Init(Sha1Context* ctx) {

@@ -95,6 +95,11 @@ Sha1Compression sha1CompressionForSetting(const char* setting);
 // same answer.
 Sha1Compression sha1ChosenCompression();
 
+// Runs `compression` over `ctx` as `sha1Compress` runs the chosen one
+// (`compression` must be one this processor has; any other value takes the
+// portable code). For tests that compare the compressions in one process.
+void sha1CompressWith(Sha1Compression compression, Sha1Context* ctx);
+
 // For tests and benchmarks that run both compressions in one process: from now
 // on `sha1Compress` uses `compression`, which the processor must have. Not to
 // be called while a compression may be running.

@@ -42,32 +42,6 @@ Sha1Context blockNumber(std::mt19937& random, int n) {
     return ctx;
 }
 
-void compressWith(Sha1Compression compression, Sha1Context* ctx) {
-#if defined(WPAPSK_SHA1_X86)
-    switch (compression) {
-        case Sha1Compression::shaExtensions:
-            sha1CompressShaExtensions(ctx);
-            return;
-        case Sha1Compression::avx2:
-            sha1CompressAvx2(ctx);
-            return;
-        case Sha1Compression::ssse3:
-            sha1CompressSsse3(ctx);
-            return;
-        default:
-            break;
-    }
-#endif
-#if defined(WPAPSK_SHA1_ARMV8)
-    if (compression == Sha1Compression::armv8) {
-        sha1CompressArmv8(ctx);
-        return;
-    }
-#endif
-    (void)compression;
-    sha1CompressPortable(ctx);
-}
-
 TEST(Sha1Compressions, EveryCompressionWritesTheFipsScheduleAndChangesOnlyTheState) {
     for (Sha1Compression compression : availableCompressions()) {
         std::mt19937 random(1805);
@@ -75,7 +49,7 @@ TEST(Sha1Compressions, EveryCompressionWritesTheFipsScheduleAndChangesOnlyTheSta
             Sha1Context ctx = blockNumber(random, n);
             const Sha1Context before = ctx;
             std::memset(sha1Schedule, 0xee, sizeof sha1Schedule);
-            compressWith(compression, &ctx);
+            sha1CompressWith(compression, &ctx);
 
             std::uint32_t expected[80];
             referenceSchedule(before.block, expected);
@@ -108,7 +82,7 @@ TEST(Sha1Compressions, EveryOneLeavesThePortableStateAndScheduleAfterTheSameBloc
             sha1CompressPortable(&portable);
             std::uint32_t portableSchedule[80];
             std::memcpy(portableSchedule, sha1Schedule, sizeof portableSchedule);
-            compressWith(other, &hardware);
+            sha1CompressWith(other, &hardware);
 
             ASSERT_EQ(stateHex(hardware), stateHex(portable)) << compressionName(other) << ", block " << n;
             ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule))
