@@ -29,7 +29,9 @@ ok() { passed=$((passed + 1)); echo "ok   $1"; }
 fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
 # What the application prints for IEEE/password: its converter's module, the key.
 keyed() { grep -qx "module $module $ieee" "$work/out"; }
-feature=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java\.specification\.version = //p')
+# The JVM's feature version, from the class file version it reads (61.0 in Java 17).
+class_version=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java\.class\.version = //p')
+feature=$((${class_version%%.*} - 44))
 
 # The descriptor and the bytecode: one versioned entry, the rest major 52.
 described=$("$tools/jar" --describe-module --file "$jar" --release 9 2>&1)

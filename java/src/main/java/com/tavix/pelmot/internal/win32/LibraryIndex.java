@@ -319,10 +319,12 @@ final class LibraryIndex {
      * prefer to the base entry ({@code META-INF/versions/<9 to this feature version>/}).
      */
     private static boolean versioned(java.util.jar.JarFile jar, String name) {
-        String javaVersion = System.getProperty("java.specification.version", "");
+        // The class file version this JVM reads ("61.0" in Java 17): its feature version plus 44.
+        String classVersion = System.getProperty("java.class.version", "");
+        int dot = classVersion.indexOf('.');
         int feature;
         try {
-            feature = Integer.parseInt(javaVersion.startsWith("1.") ? javaVersion.substring(2) : javaVersion);
+            feature = Integer.parseInt(dot < 0 ? classVersion : classVersion.substring(0, dot)) - 44;
         } catch (NumberFormatException e) {
             return true;
         }
