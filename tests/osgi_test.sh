@@ -13,16 +13,7 @@
 # grant shows that the JVM's native-access warning would be seen.
 set -uo pipefail
 jar=$(readlink -f "$1") java=$2 maven=$3 work=$4
-passed=0 failed=0
-rm -rf "$work"
-mkdir -p "$work/cache"
-chmod 700 "$work/cache"
-export XDG_CACHE_HOME=$work/cache
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-# The JVM's feature version, from the class file version it reads (61.0 in Java 17).
-class_version=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java\.class\.version = //p')
-feature=$((${class_version%%.*} - 44))
+. "$(dirname "$0")/support/jvm_cases.sh"
 # Both frameworks use sun.misc.Unsafe, which JDK 24 and later warn about on
 # their own account (JEP 498); allowed here, so that any warning left is ours.
 framework_options=()
