@@ -5,7 +5,8 @@
 #
 # Lays out DIST:
 #   wpapsk-V.jar (every platform's library inside), wpapsk-V-sources.jar,
-#   wpapsk-V-javadoc.jar, wpapsk-V.pom (the consumer pom, cmake/ConsumerPom.cmake);
+#   wpapsk-V-javadoc.jar, wpapsk-V.pom (the consumer pom, cmake/ConsumerPom.cmake),
+#   wpapsk-V-cyclonedx.json (the SBOM);
 #   maven-repository/ holding them in Maven's layout (a file: repository);
 #   wpapsk-V.zip with one folder wpapsk-V/: the jar, <key>/<library> for
 #   applications that install the library themselves, the TEXTS (README.md,
@@ -38,7 +39,7 @@ function(copy_into destination source)
 endfunction()
 
 # The Maven artifacts and their repository.
-set(maven_files ${name}.jar ${name}-sources.jar ${name}-javadoc.jar)
+set(maven_files ${name}.jar ${name}-sources.jar ${name}-javadoc.jar ${name}-cyclonedx.json)
 foreach(file IN LISTS maven_files)
     copy_into(${DIST}/${file} ${JARS}/${file})
 endforeach()
@@ -52,6 +53,7 @@ file(CHMOD ${DIST}/${name}.pom PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WOR
 execute_process(COMMAND ${CMAKE_COMMAND} -DREPOSITORY=${DIST}/maven-repository -DVERSION=${VERSION}
         -DPOM=${DIST}/${name}.pom -DJAR=${DIST}/${name}.jar
         -DSOURCES=${DIST}/${name}-sources.jar -DJAVADOC=${DIST}/${name}-javadoc.jar
+        -DSBOM=${DIST}/${name}-cyclonedx.json
         -P ${CMAKE_CURRENT_LIST_DIR}/MavenRepository.cmake
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: Apache-2.0
-# cmake -DREPOSITORY=<dir> -DPOM=<file> -DVERSION=<v> -DJAR=<file> [-DSOURCES=<file>] [-DJAVADOC=<file>] -P MavenRepository.cmake
+# cmake -DREPOSITORY=<dir> -DPOM=<file> -DVERSION=<v> -DJAR=<file>
+#       [-DSOURCES=<file>] [-DJAVADOC=<file>] [-DSBOM=<file>] -P MavenRepository.cmake
 #
 # Puts com.tavix.pelmot:wpapsk:VERSION into REPOSITORY in Maven's repository
 # layout, each file with its .sha1 and .md5: a folder that a build uses as a
@@ -20,6 +21,9 @@ if(SOURCES)
 endif()
 if(JAVADOC)
     list(APPEND files "wpapsk-${VERSION}-javadoc.jar=${JAVADOC}")
+endif()
+if(SBOM)
+    list(APPEND files "wpapsk-${VERSION}-cyclonedx.json=${SBOM}")
 endif()
 foreach(pair IN LISTS files)
     string(REGEX MATCH "^([^=]+)=(.+)$" _ "${pair}")

@@ -2,8 +2,9 @@
 # The release bundle (configure preset "release"): builds the library of each
 # platform in java/platforms.txt with that line's preset, its toolchain and
 # flags, as the tests do (in build/release/<preset>, without the tests); then
-# the jar holding all of them, its sources and javadoc jars (Maven, profile
-# "release"), checked against the index; then cmake/MakeDist.cmake lays out
+# the jar holding all of them, its sources and javadoc jars and its CycloneDX
+# SBOM (Maven, profile "release"), checked against the index, the SBOM given
+# the libraries (cmake/SbomNatives.cmake); then cmake/MakeDist.cmake lays out
 # build/release/dist.
 wpapsk_platforms(_platform)
 set(_built "")
@@ -38,7 +39,9 @@ add_custom_target(release_jar ALL
     COMMAND ${_maven} -Prelease package -Dmaven.test.skip=true -Dwpapsk.natives=${_maven_dir}/natives
     COMMAND ${CMAKE_COMMAND} -DJAR=${_jar} "-DREQUIRED=${_platform_KEYS}" -DWORK=${_maven_dir}/check
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckJarNatives.cmake
-    COMMENT "Release jar with ${_platform_KEYS}, sources and javadoc jars (Maven)"
+    COMMAND ${CMAKE_COMMAND} -DBOM=${_maven_dir}/bom.json -DSTAGE=${_maven_dir}/natives
+        -DOUTPUT=${_maven_dir}/wpapsk-${WPAPSK_VERSION}-cyclonedx.json -P ${PROJECT_SOURCE_DIR}/cmake/SbomNatives.cmake
+    COMMENT "Release jar with ${_platform_KEYS}, sources and javadoc jars, CycloneDX SBOM (Maven)"
     VERBATIM)
 list(GET _built -1 _last)
 add_dependencies(release_jar ${_last})

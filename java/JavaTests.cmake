@@ -178,6 +178,15 @@ foreach(java IN LISTS WPAPSK_TEST_JAVAS)
         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/module_test.sh ${WPAPSK_JAR} ${java}
             ${CMAKE_CURRENT_BINARY_DIR}/module-work/${jdk})
     set_tests_properties(java[${jdk}].module PROPERTIES LABELS "java;module")
+    # The jar as an OSGi bundle in Felix and Equinox, a fresh JVM each. What
+    # the frameworks do with it is the same on every processor: the JVMs under
+    # qemu-user leave it out.
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        add_test(NAME java[${jdk}].osgi
+            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/osgi_test.sh ${WPAPSK_JAR} ${java} ${WPAPSK_MAVEN_DIR}
+                ${CMAKE_CURRENT_BINARY_DIR}/osgi-work/${jdk})
+        set_tests_properties(java[${jdk}].osgi PROPERTIES LABELS "java;osgi")
+    endif()
 endforeach()
 
 # The javadoc's list of the platforms the jar carries is java/platforms.txt's.

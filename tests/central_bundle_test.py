@@ -11,9 +11,12 @@ GNUPGHOME), with url, scm and developer values that are this test's own.
 2. The bundle it makes passes the checker, holds the configuration's values,
    and all but its signatures come out byte-identical when made again.
 3. The checker refuses the bundle with one fault planted at a time: a missing
-   signature, checksum, sources jar or pom field, and the like.
+   signature, checksum, sources jar or pom field, a misnamed file, a truncated
+   signature, an SBOM that does not describe the jar, and the like.
 """
+import hashlib
 import io
+import json
 import os
 import re
 import shutil
@@ -116,9 +119,9 @@ try:
     version = folder.rstrip("/").rsplit("/", 1)[1]
     base = f"{folder}wpapsk-{version}"
     check(set(good) == {base + suffix + side
-                        for suffix in (".pom", ".jar", "-sources.jar", "-javadoc.jar")
+                        for suffix in (".pom", ".jar", "-sources.jar", "-javadoc.jar", "-cyclonedx.json")
                         for side in ("", ".asc", ".md5", ".sha1")},
-          f"the bundle holds the four artifacts with .asc, .md5 and .sha1 in {folder}, and nothing else")
+          f"the bundle holds the five artifacts with .asc, .md5 and .sha1 in {folder}, and nothing else")
     expected_values = ["https://example.invalid/wpapsk-release-test</url>", "<id>release-test</id>",
                        "<name>Release Test &lt;&amp;&gt; Values</name>",
                        "<email>release-test@example.invalid</email>",
@@ -126,8 +129,9 @@ try:
     check(all(value in pom for value in expected_values), "the pom holds the configuration's values, escaped")
     check("<build>" not in pom and "cmake" not in pom.lower() and "junit" not in pom,
           "the pom holds nothing of the build")
-    with open(os.path.join(DIST, f"wpapsk-{version}.jar"), "rb") as source:
-        check(good[base + ".jar"] == source.read(), "the bundle's jar is the release's")
+    for suffix in (".jar", "-cyclonedx.json"):
+        with open(os.path.join(DIST, f"wpapsk-{version}{suffix}"), "rb") as source:
+            check(good[base + suffix] == source.read(), f"the bundle's wpapsk-{version}{suffix} is the release's")
 
     again = os.path.join(WORK, "again.zip")
     result = run([BUNDLE_SCRIPT, "--dist", DIST, "--output", again], settings)
@@ -148,7 +152,6 @@ try:
             files[name + ".asc"] = source.read()
 
     def rehash(name, files):
-        import hashlib
         files[name + ".md5"] = hashlib.md5(files[name]).hexdigest().encode()
         files[name + ".sha1"] = hashlib.sha1(files[name]).hexdigest().encode()
 
@@ -195,7 +198,37 @@ try:
             files[side] = b"0" * len(files[side])
         return plant
 
+    def edit_sbom(change):
+        def edit(data):
+            sbom = json.loads(data)
+            change(sbom)
+            return json.dumps(sbom, indent=2).encode()
+        return replace_file(base + "-cyclonedx.json", edit)
+
+    def set_purl(sbom):
+        sbom["metadata"]["component"]["purl"] = "pkg:maven/com.tavix.pelmot/wpapsk@0.0.1"
+
+    x86_64_library = "com/tavix/pelmot/wpapsk/native/linux-x86_64/libwpapsk.so"
+
+    def drop_x86_64_library(sbom):
+        with zipfile.ZipFile(io.BytesIO(good[base + ".jar"])) as jar:
+            digest = hashlib.sha256(jar.read(x86_64_library)).hexdigest()
+        sbom["components"] = [component for component in sbom["components"]
+                              if all(item["content"] != digest for item in component.get("hashes", []))]
+
+    def copy_artifact(source, target):
+        def plant(files):
+            for side in ("", ".asc", ".md5", ".sha1"):
+                files[target + side] = files[source + side]
+        return plant
+
+    def truncate(name):
+        def plant(files):
+            files[name] = files[name][:len(files[name]) // 2]
+        return plant
+
     sources = base + "-sources.jar"
+    sbom = base + "-cyclonedx.json"
     cases = [
         ("the jar's signature missing", drop(base + ".jar.asc"), "wpapsk-%s.jar.asc: missing"),
         ("the pom's signature missing", drop(pom_name + ".asc"), ".pom.asc: missing"),
@@ -237,6 +270,18 @@ try:
          "-javadoc.jar: has no META-INF/NOTICE"),
         ("a file outside the artifact's folder", lambda files: files.__setitem__("README.md", b"x"),
          "README.md: outside"),
+        ("a signed other-2.0.jar in the version's folder", replace_file(folder + "other-2.0.jar", good[base + ".jar"]),
+         "other-2.0.jar: not named wpapsk-%s[-<classifier>].<ext>"),
+        ("the jar again in a subfolder", copy_artifact(base + ".jar", f"{folder}extra/wpapsk-{version}.jar"),
+         "extra/wpapsk-%s.jar: in a subfolder"),
+        ("a truncated .asc", truncate(base + ".jar.asc"),
+         "wpapsk-%s.jar.asc: holds no complete OpenPGP signature (gpgv: "),
+        ("the SBOM missing", drop(*(sbom + side for side in ("", ".asc", ".md5", ".sha1"))),
+         "-cyclonedx.json: missing (the SBOM)"),
+        ("an SBOM of another version", edit_sbom(set_purl),
+         "-cyclonedx.json: its metadata component is 'pkg:maven/com.tavix.pelmot/wpapsk@0.0.1'"),
+        ("an SBOM without the x86-64 Linux library", edit_sbom(drop_x86_64_library),
+         f"-cyclonedx.json: lists no component with the SHA-256 of the jar's {x86_64_library}"),
     ]
     for index, (title, plant, expected) in enumerate(cases):
         files = dict(good)
@@ -247,8 +292,10 @@ try:
                 archive.writestr(name, files[name])
         result = run([sys.executable, CHECKER, path, public_key])
         wanted = expected.replace("%s", version)
-        # The planted fault and no other: each rule stands on its own.
-        refused = result.returncode == 1 and wanted in result.stdout and "FAILED, 1 fault(s)" in result.stdout
+        # The planted fault and no other: each rule stands on its own. gpgv's
+        # closing advice is never given as the cause.
+        refused = result.returncode == 1 and wanted in result.stdout and "FAILED, 1 fault(s)" in result.stdout \
+            and "first file given on the command line" not in result.stdout
         check(refused, f"the checker refuses {title} ('{wanted}')" +
               ("" if refused else f":\n{result.stdout}{result.stderr}"))
 finally:

@@ -20,20 +20,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 ieee=F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E
 module=com.tavix.pelmot.wpapsk
 app=com.example.keys
-passed=0 failed=0
-rm -rf "$work"
-mkdir -p "$work/cache"
-chmod 700 "$work/cache"
-export XDG_CACHE_HOME=$work/cache
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+. "$here/support/jvm_cases.sh"
 # What the application prints for IEEE/password: its converter's module, the key.
 keyed() { grep -qx "module $module $ieee" "$work/out"; }
-# The JVM's feature version, from the class file version it reads (61.0 in Java 17).
-class_version=$("$java" -XshowSettings:properties -version 2>&1 | sed -n 's/^ *java\.class\.version = //p')
-feature=$((${class_version%%.*} - 44))
 
-# The descriptor and the bytecode: one versioned entry, the rest major 52.
+# The descriptor and the bytecode: one versioned class, the rest major 52.
 described=$("$tools/jar" --describe-module --file "$jar" --release 9 2>&1)
 majors=$(mkdir -p "$work/classes" && cd "$work/classes" && unzip -q "$jar" '*.class' &&
     find . -name '*.class' -exec sh -c 'printf "%s %d\n" "$1" "$(od -An -j7 -N1 -tu1 "$1")"' _ {} \; | sort)

@@ -38,12 +38,14 @@
  * the trace lines go. Each one then costs a {@code [WARNING] Corrupted channel by directly writing
  * to native stream in forked JVM 1} and lands in a {@code .dumpstream} file of the reports
  * directory. Surefire's TCP fork node keeps the channel clean (the lines then show on Maven's
- * console), and the native access option goes into {@code argLine}:
+ * console), and the native access option goes into {@code argLine}. Name Surefire's version:
+ * without one, Maven 3.8 takes Surefire 2.12.4, which runs no JUnit 5 test.
  *
  * <pre>{@code
  * <plugin>
  *   <groupId>org.apache.maven.plugins</groupId>
  *   <artifactId>maven-surefire-plugin</artifactId>
+ *   <version>3.5.4</version>
  *   <configuration>
  *     <forkNode implementation="org.apache.maven.plugin.surefire.extensions.SurefireForkNodeFactory"/>
  *     <!-- on the module path; ALL-UNNAMED on the class path -->
