@@ -24,7 +24,8 @@ import org.junit.jupiter.params.provider.CsvSource;
 /**
  * FILE's path as {@code -o} checks it, on one fixture tree whose every shape is what another user
  * (uid 65534, nobody) could leave on the way: their symbolic links, their directories, directories
- * they may write. Needs root, who may give files away.
+ * they may write (planted as root, who may give files away); and the rule for one directory as a
+ * table.
  */
 class OutputPathTest {
 
@@ -51,10 +52,15 @@ class OutputPathTest {
         assertEquals(0, new ProcessBuilder(command).inheritIO().start().waitFor(), String.join(" ", command));
     }
 
+    private static boolean root() throws IOException {
+        return (Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid") == 0;
+    }
+
     @BeforeAll
     static void plant() throws Exception {
-        Assumptions.assumeTrue((Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid") == 0,
-                "needs root, to give files to another user");
+        if (!root()) {
+            return;
+        }
         tree = Files.createDirectory(temp.resolve("t"));
         Files.setAttribute(tree, "unix:mode", 0755);
         directory("own", 0700, 0, 0);
@@ -114,6 +120,7 @@ class OutputPathTest {
         "FILE a socket            | own/socket               | refusing to write $F: it is not a regular file",
     })
     void pathShapes(String shape, String file, String expected) throws Exception {
+        Assumptions.assumeTrue(root(), "needs root, to give files to another user");
         String name = tree.resolve(file).toString();
         String wanted = expected.replace("$F", name).replace("$T", tree.toString()).replace("$N", owner(NOBODY));
         if (!wanted.startsWith("refusing") && !wanted.startsWith("cannot")) {
@@ -130,7 +137,8 @@ class OutputPathTest {
 
     /** What a refusal repeats of FILE is escaped as the prompt escapes an SSID: no byte of it drives the terminal. */
     @Test
-    void theNameIsEchoedEscaped() {
+    void theNameIsEchoedEscaped() throws Exception {
+        Assumptions.assumeTrue(root(), "needs the fixture tree, planted as root");
         String name = tree.resolve("own/\u001b]0;owned\u0007\u001b[2J/key").toString();
         Failure e = assertThrows(Failure.class, () -> OutputPath.check(name));
         String shown = tree.resolve("own").toString() + "/\\x1b]0;owned\\x07\\x1b[2J";
