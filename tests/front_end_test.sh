@@ -67,6 +67,8 @@ check() {
     else
         grep -Eq -- "$want_err" "$work/err" || problems+=("stderr does not match /$want_err/: $(cat "$work/err")")
     fi
+    # What a message repeats of the command line is escaped: no ESC reaches the terminal.
+    if grep -q "$(printf '\033')" "$work/err"; then problems+=("an ESC byte on stderr"); fi
     # No key may come out of text that was not read exactly.
     if [ "$want_exit" != 0 ] && grep -Eq '^[0-9A-F]{64}$' "$work/out"; then problems+=("a key was printed"); fi
     if [ ${#problems[@]} -eq 0 ]; then
@@ -107,6 +109,8 @@ check version                  wrapper -            -                  0 "*" "" 
 check no_arguments             wrapper -            -                  2 "*" "usage:" --
 check three_arguments          wrapper -            -                  2 "*" "usage:" -- IEEE password extra
 check unknown_option           wrapper -            -                  2 "*" "unknown option --frob" -- --frob IEEE password
+check unknown_option_escaped   wrapper -            -                  2 "*" '^wpa-psk: unknown option --x\\x1b\[2J$' -- '--x\x1b[2J' IEEE password
+check output_name_escaped      wrapper -            -                  4 "*" '^wpa-psk: cannot write /none/\\x1b\]0;x\\x07/key: no such file' -- -o '/none/\x1b]0;x\x07/key' IEEE password
 # Options only before the first operand; -- ends them; one - starts an SSID.
 check option_after_operand     wrapper -            -                  0 "$dashes" "" -- IEEE --version
 check double_dash              wrapper -            -                  0 "$dashes" "" -- -- IEEE --version
@@ -154,6 +158,20 @@ wpa --wpa-supplicant "$ssid" password >"$work/out" 2>/dev/null
 whole wpa_supplicant_block "${trace}436166c3a92022782200000001\r\n${trace}436166c3a92022782200000002\r\nnetwork={\n\tssid=436166c3a920227822\n\tpsk=$key\n}\n"
 wpa --version >"$work/out" 2>/dev/null
 grep -Eqx 'wpa-psk [0-9]+\.[0-9]+\.[0-9]+' "$work/out" && pass version_text || fail "version_text: $(cat "$work/out")"
+# The same version on the module path (the module descriptor's) and from a jar of another name
+# (the manifest's on the class path), never the file's.
+version=$(unzip -p "$bin/wpapsk.jar" META-INF/MANIFEST.MF | sed -n 's/^Implementation-Version: *//p' | tr -d '\r')
+cp "$bin/wpapsk.jar" "$work/renamed-9.9.jar"
+for how in "-p $bin/wpapsk.jar -m com.tavix.pelmot.wpapsk" "-jar $work/renamed-9.9.jar" \
+    "-p $work/renamed-9.9.jar -m com.tavix.pelmot.wpapsk"; do
+    read -r -a launch <<<"$how"
+    "$java" "${launch[@]}" --version >"$work/out" 2>"$work/err"
+    if [ -n "$version" ] && [ "$(cat "$work/out")" = "wpa-psk $version" ] && [ ! -s "$work/err" ]; then
+        pass "version_text ($how)"
+    else
+        fail "version_text ($how): '$(cat "$work/out")', expected 'wpa-psk $version': $(cat "$work/err")"
+    fi
+done
 
 # Output that cannot be written: a status of its own and one line saying why.
 #   unwritten <name> <stdout: full | closed | gone (a pipe whose reader has left)> <stderr pattern> -- <argument>...
@@ -275,6 +293,56 @@ status=$?
 [ "$status" = 4 ] && grep -q "directory" "$work/err" && pass output_is_directory ||
     fail "output_is_directory: exit $status: $(cat "$work/err")"
 
+# refused_output <name> <exit status> [<stderr pattern>]: the status 4 and one line on
+# stderr (matching the pattern, by default a refusal), nothing on stdout.
+refused_output() {
+    local name=$1 status=$2 want_err=${3:-"^wpa-psk: refusing to write "}
+    if [ "$status" = 4 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -Eq -- "$want_err" "$work/err" && [ ! -s "$work/out" ]; then
+        pass "$name"
+    else
+        fail "$name: exit $status, expected 4 and one line /$want_err/: $(cat "$work/err")"
+    fi
+}
+# A directory its user may write but not list (0300): no handle on it, so it is
+# refused rather than written by name, and nothing is left in it.
+mkdir -p "$work/unlisted"
+[ "$(id -u)" != 0 ] || chown 65534:65534 "$work/unlisted"
+chmod 300 "$work/unlisted"
+"${as_user[@]}" env HOME=/ "$java" -XX:-UsePerfData -Djava.library.path="$work/shared_bin" \
+    -jar "$work/shared_bin/wpapsk.jar" -o "$work/unlisted/key" IEEE password >"$work/out" 2>"$work/err"
+refused_output output_unlisted_directory $? "its directory $work/unlisted cannot be opened"
+chmod 700 "$work/unlisted"
+[ -z "$(ls -A "$work/unlisted")" ] && pass output_unlisted_directory_left_empty ||
+    fail "output_unlisted_directory_left_empty: $(ls -A "$work/unlisted")"
+# Only a regular file is replaced: a FIFO (and as root a device node, what -o
+# /dev/null would have turned into a file) stays what it was.
+mkfifo "$work/fifo"
+wpa -o "$work/fifo" IEEE password >"$work/out" 2>"$work/err"
+refused_output output_fifo_refused $? "it is not a regular file"
+[ -p "$work/fifo" ] || fail "output_fifo_refused: the FIFO was replaced"
+if [ "$(id -u)" = 0 ]; then
+    mknod "$work/null" c 1 3
+    wpa -o "$work/null" IEEE password >"$work/out" 2>"$work/err"
+    refused_output output_device_refused $? "it is not a regular file"
+    [ -c "$work/null" ] || fail "output_device_refused: the device node was replaced"
+fi
+# The whole path to FILE, as root against a symbolic link of nobody's: in a
+# sticky directory of root's (/tmp/x -> D) or in nobody's own 0755 directory
+# there. FILE in D, root's, is never replaced.
+if [ "$(id -u)" = 0 ]; then
+    mkdir -p "$work/tmp" "$work/victim"
+    chmod 1777 "$work/tmp"
+    echo precious >"$work/victim/wpa_supplicant.conf"
+    setpriv --reuid=65534 --regid=65534 --clear-groups sh -c \
+        'ln -s "$1" "$2/x" && mkdir -m 755 "$2/own" && ln -s "$1" "$2/own/l"' sh "$work/victim" "$work/tmp"
+    for via in x own/l; do
+        wpa --wpa-supplicant -o "$work/tmp/$via/wpa_supplicant.conf" IEEE password >"$work/out" 2>"$work/err"
+        refused_output "output_through_their_link ($via)" $?
+    done
+    [ "$(cat "$work/victim/wpa_supplicant.conf")" = precious ] && [ "$(ls -A "$work/victim")" = wpa_supplicant.conf ] &&
+        pass output_their_link_target_untouched || fail "output_their_link_target_untouched: $(ls -lA "$work/victim")"
+fi
+
 # A foreign JVM runs under qemu-user (binfmt), whose own loader would see
 # LD_PRELOAD too and complain that it cannot load the shim: qemu hands it to
 # the JVM alone then.
@@ -378,26 +446,49 @@ else
     fail "output_ctrl_c_leaves_no_temporary_file: temporary file seen: $seen, exit $status, left: $(ls -A "$work/interrupted"), FILE: $(cat "$work/interrupted/key"): $(cat "$work/err")"
 fi
 
+# The new name is durable: the file is forced to disk, renamed over FILE, and
+# then its directory is forced to disk too. The shim logs each fsync and rename.
+mkdir -p "$work/synced"
+echo old >"$work/synced/key"
+env "${preload[@]}" WPAPSK_FSYNC_DELAY=0 WPAPSK_FSYNC_LOG="$work/fsync.log" "$java" -XX:-UsePerfData \
+    -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" -o "$work/synced/key" IEEE password >/dev/null 2>"$work/err"
+status=$?
+steps=$(grep -F " $work/synced" "$work/fsync.log" | sed -E 's/\.key\.[0-9]+\.tmp$/.key.N.tmp/' | tr '\n' ' ')
+if [ "$status" = 0 ] && [ "$steps" = "fsync $work/synced/.key.N.tmp rename $work/synced/key fsync $work/synced " ] &&
+    [ "$(cat "$work/synced/key")" = "$ieee" ]; then
+    pass output_directory_synced_after_rename
+else
+    fail "output_directory_synced_after_rename: exit $status, steps '$steps': $(cat "$work/err")"
+fi
+
 # wpa_supplicant reads the block that -o wrote and finds the network with the
 # psk wpa_passphrase gives. It runs on lo with the wired driver, under a
 # timeout, and is stopped as soon as it has parsed the file.
 supplicant_reads() {
     local name=$1 ssid=$2 conf=$3
-    local want
-    want=$(psk_of "$ssid" password | tr A-F a-f | sed 's/../& /g; s/ $//')
+    local want_psk want_ssid bytes
+    want_psk=$(psk_of "$ssid" password | tr A-F a-f | sed 's/../& /g; s/ $//')
+    want_ssid=$(printf %s "$ssid" | od -An -tx1 -v | xargs)
+    bytes=$(printf %s "$ssid" | wc -c)
     timeout 30 wpa_supplicant -c "$conf" -i lo -D wired -dd -K >"$work/supplicant" 2>&1 &
     local pid=$! i
     for i in $(seq 100); do
-        grep -q -e '^PSK - hexdump' -e 'Failed to read or parse' "$work/supplicant" && break
+        grep -q -e '^Priority group' -e 'Failed to read or parse' "$work/supplicant" && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    if grep -qxF "PSK - hexdump(len=32): $want" "$work/supplicant" && ! grep -q 'Invalid\|Failed' "$work/supplicant"; then
+    # Only its reading of the file counts, which ends at "Priority group": what
+    # the wired driver logs later (a scan on lo that fails, say) is not ours.
+    sed '/^Priority group/q' "$work/supplicant" >"$work/parsed"
+    local got_ssid
+    got_ssid=$(sed -n '/^ssid - hexdump_ascii/{n;p;}' "$work/parsed" | awk -v n="$bytes" '{ for (i = 1; i <= n; i++) printf "%s%s", (i > 1 ? " " : ""), $i }')
+    if grep -qxF "PSK - hexdump(len=32): $want_psk" "$work/parsed" && [ "$got_ssid" = "$want_ssid" ] &&
+        grep -q '^Priority group' "$work/parsed" && ! grep -Eq '^Line [0-9]+: |Failed to read or parse' "$work/parsed"; then
         pass "$name"
     else
-        fail "$name: $(grep -m3 -e 'Line' -e 'PSK' -e 'Invalid' -e 'Failed' "$work/supplicant")"
+        fail "$name: ssid '$got_ssid', expected '$want_ssid': $(grep -m3 -E '^Line [0-9]+: |PSK|Failed' "$work/parsed")"
     fi
 }
 if command -v wpa_supplicant >/dev/null; then

@@ -4,8 +4,8 @@
 #   tests/loader_test.sh <wpapsk jar> <java> <work directory> <directory holding the bare library> \
 #       [<a foreign library> | lean]
 # Cache fixtures (a planted symlink, wrong bytes, a group-writable or read-only
-# cache, a noexec mount), the rules for the directories above the cache (each
-# unsafe one ends in the private temporary directory), a home of "?", missing
+# cache, a noexec mount), the rules for the directories above the cache and the
+# links on the way (each unsafe one ends in the private temporary directory), a home of "?", missing
 # directories under umask 000, a race against another user swapping a parent
 # of the cache (as root, with setpriv, given the foreign library), eight JVMs
 # at once on an empty cache, the two properties, the java.library.path
@@ -142,6 +142,19 @@ if [ "$(id -u)" = 0 ]; then
     mkdir -p "$base/user/.cache/wpapsk" && chmod -R 700 "$base/user" && chown -R 65534 "$base/user"
     run "$base/user/.cache" "$tmp"
     used_temporary root_with_a_users_cache_refused "$base/user/.cache/wpapsk" "$tmp"
+    # XDG_CACHE_HOME through a symbolic link of another user's, in a sticky
+    # directory of root's, to a directory of root's: nothing is made where it
+    # leads, and the private temporary directory serves.
+    links=$(fresh links)
+    chmod 1777 "$links"
+    mkdir -m 700 "$work/roots"
+    setpriv --reuid=65534 --regid=65534 --clear-groups ln -s "$work/roots" "$links/theirs"
+    run "$links/theirs/cache" "$tmp"
+    if [ -L "$links/theirs" ] && keyed && [ "$(files "$work/roots")" = "" ] && [ "$(files "$tmp")" = "" ]; then
+        ok another_users_link_on_the_path_refused
+    else
+        fail another_users_link_on_the_path_refused "made '$(files "$work/roots")', tmp '$(files "$tmp")': $(head -n 3 "$work/err")"
+    fi
     # ... while a sticky directory of root's may hold the cache itself, as /tmp does.
     mkdir "$base/rootsticky" && chmod 1777 "$base/rootsticky"
     run "$base/rootsticky" "$tmp"

@@ -24,7 +24,7 @@ class PromptTextTest {
             {"\\x1b", "\\\\x1b"},  // a backslash typed in the SSID is not an escape
         };
         for (String[] c : cases) {
-            assertEquals(c[1], WpaPsk.printable(c[0]), "SSID " + c[1]);
+            assertEquals(c[1], PrintableText.of(c[0]), "SSID " + c[1]);
         }
     }
 }

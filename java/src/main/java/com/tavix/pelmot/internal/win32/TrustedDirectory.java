@@ -15,7 +15,11 @@ import java.nio.file.attribute.PosixFileAttributes;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
+import java.util.ArrayDeque;
+import java.util.ArrayList;
+import java.util.Deque;
 import java.util.HashSet;
+import java.util.List;
 import java.util.Map;
 import java.util.Set;
 
@@ -27,9 +31,11 @@ import java.util.Set;
  * <p>POSIX: the directory is no symbolic link, is the user's and is not writable by group or
  * others; every directory above it (of its real path, symbolic links resolved) belongs to root or
  * the user and is not writable by group or others, unless it is a sticky directory of root's
- * (like {@code /tmp}, where nobody may rename or delete another's entries). Windows, where the
- * file system has ACLs: the same owner rule and {@link WindowsAcl}'s rule for each directory.
- * Missing directories are created with mode 0700, and nothing is ever repaired.
+ * (like {@code /tmp}, where nobody may rename or delete another's entries); every symbolic link
+ * on the way to it belongs to root or the user, and the directories holding one pass the same
+ * rule. Windows, where the file system has ACLs: the same owner rule and {@link WindowsAcl}'s rule
+ * for each directory. Missing directories are created with mode 0700, each checked after its
+ * mkdir to be the one made, and nothing is ever repaired.
  */
 final class TrustedDirectory {
 
@@ -51,10 +57,10 @@ final class TrustedDirectory {
             // Resolving the parents' links now and using the result from here on: a link in
             // the path cannot be re-pointed between this check and the load.
             Path parent = absolute.getParent();
-            real = parent == null ? absolute : parent.toRealPath().resolve(absolute.getFileName());
+            real = parent == null ? absolute : realPath(parent).resolve(absolute.getFileName());
         } else {
             // Nothing is made where someone else could have a say in it.
-            Path base = existing.toRealPath();
+            Path base = realPath(existing);
             check(base, false);
             real = base.resolve(existing.relativize(absolute));
             create(base, real);
@@ -63,8 +69,71 @@ final class TrustedDirectory {
         return real;
     }
 
-    /** Creates the directories from below {@code base} down to {@code real}, each private to the user. */
-    private static void create(Path base, Path real) throws IOException {
+    /** As the kernel allows (Linux's MAXSYMLINKS), so a loop of links ends. */
+    private static final int MAX_LINKS = 40;
+
+    /**
+     * The real path of {@code path}, which exists, found the way the kernel follows it (POSIX):
+     * each symbolic link on the way must belong to root or the user, and the directory holding it
+     * passes the rules for a directory above the cache, as does every directory above that, so
+     * that nobody else can point the path elsewhere. Else "not used: ...". Windows: the JDK's real
+     * path; the directories of the result are checked by the caller.
+     */
+    private static Path realPath(Path path) throws IOException {
+        if (!posix(path)) {
+            return path.toRealPath();
+        }
+        int user = posixUser();
+        Path reached = path.getRoot();
+        Deque<Path> names = new ArrayDeque<Path>();
+        for (Path name : path) {
+            names.add(name);
+        }
+        for (int links = 0; !names.isEmpty(); ) {
+            Path name = names.removeFirst();
+            if (name.toString().equals(".") || name.toString().equals("..")) {
+                // The physical parent: of the directory reached, not of the name as written.
+                reached = name.toString().equals(".") || reached.getParent() == null ? reached : reached.getParent();
+                continue;
+            }
+            Path next = reached.resolve(name);
+            Map<String, Object> unix = Files.readAttributes(next, "unix:isSymbolicLink,uid", LinkOption.NOFOLLOW_LINKS);
+            if (!(Boolean) unix.get("isSymbolicLink")) {
+                reached = next;
+                continue;
+            }
+            int owner = (Integer) unix.get("uid");
+            if (owner != 0 && owner != user) {
+                throw new IOException("not used: the symbolic link " + next + " on its path is owned by another user (uid "
+                        + owner + ")");
+            }
+            if (++links > MAX_LINKS) {
+                throw new IOException("not used: " + path + " has too many symbolic links on its path");
+            }
+            check(reached, false);
+            Path target = Files.readSymbolicLink(next);
+            List<Path> parts = new ArrayList<Path>();
+            for (Path part : target) {
+                parts.add(part);
+            }
+            for (int i = parts.size() - 1; i >= 0; i--) {
+                names.addFirst(parts.get(i));
+            }
+            if (target.isAbsolute()) {
+                reached = target.getRoot();
+            }
+        }
+        return reached;
+    }
+
+    /**
+     * Creates the directories from below {@code base} down to {@code real}, each private to the
+     * user. What stands at each name after its mkdir must be the directory made there (a
+     * directory, no link, the user's, mode 0700), before the next is made in it; else "not used:
+     * ...". A name that already exists is not an error by itself: another of the user's processes
+     * may have made it at the same moment.
+     */
+    static void create(Path base, Path real) throws IOException {
         boolean posix = posix(base);
         for (int i = base.getNameCount(); i < real.getNameCount(); i++) {
             Path next = real.getRoot().resolve(real.subpath(0, i + 1));
@@ -75,9 +144,36 @@ final class TrustedDirectory {
                     Files.createDirectory(next);
                 }
             } catch (java.nio.file.FileAlreadyExistsException e) {
-                // Made by another process at the same moment: checked below like any other.
+                // Checked below like the one made here.
+            }
+            String refusal = posix ? madeRefusal(next) : windowsMadeRefusal(next);
+            if (refusal != null) {
+                throw new IOException("not used: " + next + " " + refusal + ", so it is not the directory the loader made");
             }
         }
+    }
+
+    /** Why what stands at {@code path} is not a directory the loader made (POSIX), or null. */
+    private static String madeRefusal(Path path) throws IOException {
+        Map<String, Object> unix = Files.readAttributes(path, "unix:isDirectory,uid,mode", LinkOption.NOFOLLOW_LINKS);
+        if (!(Boolean) unix.get("isDirectory")) {
+            return "is not a directory (or a symbolic link)";
+        }
+        int owner = (Integer) unix.get("uid");
+        if (owner != posixUser()) {
+            return "is owned by another user (uid " + owner + ")";
+        }
+        int mode = (Integer) unix.get("mode") & 07777;
+        return mode == 0700 ? null : "has mode " + Integer.toOctalString(mode) + ", not 700";
+    }
+
+    /** The same where there are no POSIX modes: a directory, no link, of the user's. */
+    private static String windowsMadeRefusal(Path path) throws IOException {
+        BasicFileAttributes attributes = Files.readAttributes(path, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+        if (!attributes.isDirectory() || attributes.isSymbolicLink()) {
+            return "is not a directory (or a symbolic link)";
+        }
+        return ownedByUser(path) ? null : "is owned by another user (" + Files.getOwner(path, LinkOption.NOFOLLOW_LINKS).getName() + ")";
     }
 
     /**

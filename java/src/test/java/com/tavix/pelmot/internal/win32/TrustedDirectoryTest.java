@@ -9,6 +9,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.attribute.PosixFilePermissions;
 import org.junit.jupiter.api.Assumptions;
@@ -123,6 +124,68 @@ class TrustedDirectoryTest {
         refused(cache, home.resolve(".cache"), "is owned by another user (uid " + NOBODY + ")");
     }
 
+    /**
+     * What another process may put at a name between two of the loader's mkdir calls, so that the
+     * mkdir finds it taken: a link (to a directory the rules would pass), another user's
+     * directory, one of the user's that is not private, a file. It is refused, and nothing is made
+     * through it.
+     */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({
+        "link,          is not a directory (or a symbolic link)",
+        "theirs,        is owned by another user (uid 65534)",
+        "open,          'has mode 755, not 700'",
+        "file,          is not a directory (or a symbolic link)",
+    })
+    void plantedBetweenMkdirsIsRefused(String planted, String reason, @TempDir Path temp) throws Exception {
+        Path base = directory(temp.resolve("base"), 0700);
+        Path elsewhere = directory(temp.resolve("elsewhere"), 0700);
+        Path missing = base.resolve("missing");
+        if (planted.equals("link")) {
+            Files.createSymbolicLink(missing, elsewhere);
+        } else if (planted.equals("file")) {
+            Files.write(missing, new byte[] {1});
+        } else {
+            directory(missing, planted.equals("open") ? 0755 : 0700);
+        }
+        if (planted.equals("theirs")) {
+            Assumptions.assumeTrue(TrustedDirectory.posixUser() == 0, "needs root to give a directory to another user");
+            Files.setAttribute(missing, "unix:uid", NOBODY);
+        }
+        IOException e = assertThrows(IOException.class, () -> TrustedDirectory.create(base, missing.resolve("cache/wpapsk")));
+        assertEquals("not used: " + missing + " " + reason + ", so it is not the directory the loader made", e.getMessage());
+        assertEquals(0, Files.list(elsewhere).count(), "something was made through the link");
+        if (!planted.equals("file")) {
+            assertFalse(Files.exists(missing.resolve("cache"), LinkOption.NOFOLLOW_LINKS), "something was made in it");
+        }
+    }
+
+    /**
+     * Symbolic links on the way to the cache: another user's is refused even in a sticky directory
+     * of root's and pointing at a directory of the user's, and nothing is made where it leads, also
+     * once the cache exists there; root's (the user's, here) is followed, unless a directory that
+     * others can change holds it.
+     */
+    @Test
+    void linksOnThePathMustBeTheirsToTrust(@TempDir Path temp) throws Exception {
+        Path sticky = directory(temp.resolve("tmp"), 01777);
+        Assumptions.assumeTrue(TrustedDirectory.posixUser() == 0, "needs root to give a link to another user");
+        Path target = directory(temp.resolve("target"), 0700);
+        Path theirs = Files.createSymbolicLink(sticky.resolve("theirs"), target);
+        Files.setAttribute(theirs, "unix:uid", NOBODY, LinkOption.NOFOLLOW_LINKS);
+        String reason = "on its path is owned by another user (uid " + NOBODY + ")";
+        refused(theirs.resolve("cache/wpapsk"), theirs, reason);
+        assertFalse(Files.exists(target.resolve("cache")), "made where another user's link leads");
+
+        Path ours = Files.createSymbolicLink(sticky.resolve("ours"), target);
+        assertEquals(target.resolve("cache/wpapsk"), TrustedDirectory.prepare(ours.resolve("cache/wpapsk")));
+        refused(theirs.resolve("cache/wpapsk"), theirs, reason);
+
+        Path world = directory(temp.resolve("world"), 0777);
+        Path held = Files.createSymbolicLink(world.resolve("held"), target);
+        refused(held.resolve("cache/wpapsk"), world, "is writable by group or others (mode 777) and is not a sticky directory");
+    }
+
     /** Missing directories are made private whatever the umask, so the rules then hold for them. */
     @Test
     void createsMissingDirectoriesPrivate(@TempDir Path temp) throws Exception {
@@ -131,5 +194,18 @@ class TrustedDirectoryTest {
         for (Path path : new Path[] {temp.resolve("a"), temp.resolve("a/b"), cache}) {
             assertEquals("rwx------", PosixFilePermissions.toString(Files.getPosixFilePermissions(path)), path.toString());
         }
+    }
+
+    /** The permission bits the cache directory check reads, against what was set. */
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"rwx------, 700", "rwxrwx---, 770", "rwxr-x-w-, 752", "r-x------, 500"})
+    void posixMode(String permissions, String octal, @TempDir Path temp) throws Exception {
+        if (!Files.getFileStore(temp).supportsFileAttributeView("posix")) {
+            return;
+        }
+        Path directory = Files.createDirectory(temp.resolve("d"));
+        Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString(permissions));
+        assertEquals(Integer.parseInt(octal, 8), TrustedDirectory.posixMode(directory));
+        Files.setPosixFilePermissions(directory, PosixFilePermissions.fromString("rwx------"));
     }
 }

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: Apache-2.0
+package com.tavix.pelmot.internal.win32;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.security.MessageDigest;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.Random;
+import java.util.concurrent.CyclicBarrier;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.stream.Collectors;
+import java.util.stream.Stream;
+import org.junit.jupiter.api.Assumptions;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.ValueSource;
+
+/** The cache's files, on fixture bytes (not a library: only the file work is tested here). */
+class CacheCopyTest {
+
+    private static final byte[] LIBRARY = new Random(7).ints(20000, 0, 256).collect(
+            () -> new java.io.ByteArrayOutputStream(), (o, i) -> o.write(i), (a, b) -> {}).toByteArray();
+
+    private static LibraryIndex.Entry entry() throws Exception {
+        String sha = CacheCopy.hex(MessageDigest.getInstance("SHA-256").digest(LIBRARY));
+        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha);
+    }
+
+    private static Path extract(Path directory) throws Exception {
+        return extract(directory, -1, new Random());
+    }
+
+    private static Path extract(Path directory, long jarCrc32, Random names) throws Exception {
+        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(), jarCrc32, null, LIBRARY), names);
+    }
+
+    private static long crc32(byte[] bytes) {
+        java.util.zip.CRC32 crc = new java.util.zip.CRC32();
+        crc.update(bytes);
+        return crc.getValue();
+    }
+
+    private static List<String> names(Path directory) throws IOException {
+        try (Stream<Path> files = Files.list(directory)) {
+            return files.map(p -> p.getFileName().toString()).sorted().collect(Collectors.toList());
+        }
+    }
+
+    @Test
+    void extractsOnceByContentName(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("cache/wpapsk");
+        Path file = extract(directory);
+        assertEquals("wpapsk-1.0.0-" + entry().sha256.substring(0, 16) + ".so", file.getFileName().toString());
+        assertEquals("rwx------", PosixFilePermissions.toString(Files.getPosixFilePermissions(directory)));
+        assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(file)));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(file));
+        Object inode = Files.getAttribute(file, "unix:ino");
+        assertEquals(file, extract(directory));
+        assertEquals(inode, Files.getAttribute(file, "unix:ino"), "a good file is reused, not rewritten");
+        assertEquals(List.of(file.getFileName().toString()), names(directory));
+    }
+
+    @Test
+    void replacesAPlantedSymlinkAndWrongBytes(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        Files.createDirectory(directory, PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        Path name = directory.resolve(entry().cacheName("1.0.0"));
+        Path elsewhere = Files.write(temp.resolve("elsewhere.so"), LIBRARY);
+        Files.createSymbolicLink(name, elsewhere);
+        Path file = extract(directory);
+        assertFalse(Files.isSymbolicLink(file));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(file));
+
+        Files.delete(file);
+        byte[] wrong = LIBRARY.clone();
+        wrong[100] ^= 1;
+        Files.write(name, wrong);
+        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory)));
+        assertEquals(List.of(name.getFileName().toString()), names(directory));
+    }
+
+    @Test
+    void refusesUnsafeDirectories(@TempDir Path temp) throws Exception {
+        Path groupWritable = Files.createDirectory(temp.resolve("group"),
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        Files.setPosixFilePermissions(groupWritable, PosixFilePermissions.fromString("rwxrwx---"));
+        Path link = Files.createSymbolicLink(temp.resolve("link"), Files.createDirectory(temp.resolve("target"),
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"))));
+        // The reason, not only the refusal: a link's own mode (0777 on Linux) would refuse it too.
+        Map<Path, String> reasons = Map.of(groupWritable, "is writable by group or others (mode 770)",
+                link, "is not a directory (or a symbolic link)");
+        for (Map.Entry<Path, String> directory : reasons.entrySet()) {
+            IOException e = assertThrows(IOException.class, () -> extract(directory.getKey()));
+            assertEquals("not used: " + directory.getKey() + " " + directory.getValue(), e.getMessage());
+        }
+        assertEquals(List.of(), names(groupWritable), "a refused directory is left as it was");
+        assertEquals("rwxrwx---", PosixFilePermissions.toString(Files.getPosixFilePermissions(groupWritable)));
+    }
+
+    /**
+     * The copy's temporary name is created exclusively: a link planted at it (the name predicted
+     * from a seeded generator) is neither followed nor replaced, and the copy is refused.
+     */
+    @Test
+    void temporaryNameIsNeverFollowed(@TempDir Path temp) throws Exception {
+        Path directory = Files.createDirectory(temp.resolve("wpapsk"),
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
+        String name = entry().cacheName("1.0.0");
+        Path decoy = Files.write(temp.resolve("decoy"), "decoy".getBytes("US-ASCII"));
+        Files.createSymbolicLink(directory.resolve("." + name + "." + Long.toHexString(new Random(42).nextLong()) + ".tmp"), decoy);
+        assertThrows(IOException.class, () -> extract(directory, -1, new Random(42)));
+        assertEquals("decoy", new String(Files.readAllBytes(decoy), "US-ASCII"));
+        assertFalse(Files.exists(directory.resolve(name), LinkOption.NOFOLLOW_LINKS));
+    }
+
+    /**
+     * With the jar's CRC-32 known, a cached copy is checked by it, not its SHA-256: a damaged copy
+     * (same size, still read-only) and one made writable are both replaced, a good one kept.
+     */
+    @Test
+    void warmCheckByTheJarsCrc(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        long crc = crc32(LIBRARY);
+        Path file = extract(directory, crc, new Random());
+        Object inode = Files.getAttribute(file, "unix:ino");
+        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(inode, Files.getAttribute(file, "unix:ino"), "a good file is reused");
+
+        byte[] damaged = LIBRARY.clone();
+        damaged[12345] ^= 0x10;
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rw-------"));
+        Files.write(file, damaged);
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("r-x------"));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory, crc, new Random())));
+
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rwx------"));
+        inode = Files.getAttribute(file, "unix:ino");
+        assertEquals(file, extract(directory, crc, new Random()));
+        assertFalse(inode.equals(Files.getAttribute(file, "unix:ino")), "a writable copy is replaced");
+        assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(file)));
+        assertEquals(List.of(file.getFileName().toString()), names(directory));
+    }
+
+    /**
+     * A copy of another user's in the cache, the right bytes and read-only, is never reused, on
+     * the warm path (the jar's CRC-32 known) nor with the SHA-256: a copy of the user's replaces it.
+     */
+    @ParameterizedTest(name = "CRC-32 known: {0}")
+    @ValueSource(booleans = {true, false})
+    void anotherUsersCopyIsReplaced(boolean crcKnown, @TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        long crc = crcKnown ? crc32(LIBRARY) : -1;
+        Path file = extract(directory, crc, new Random());
+        int user = TrustedDirectory.posixUser();
+        Assumptions.assumeTrue(user == 0, "needs root to give a file to another user");
+        Files.setAttribute(file, "unix:uid", 65534, LinkOption.NOFOLLOW_LINKS);
+        Object inode = Files.getAttribute(file, "unix:ino");
+        assertEquals(file, extract(directory, crc, new Random()));
+        assertNotEquals(inode, Files.getAttribute(file, "unix:ino"), "another user's copy was reused");
+        assertEquals(user, Files.getAttribute(file, "unix:uid", LinkOption.NOFOLLOW_LINKS));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(file));
+        assertEquals(List.of(file.getFileName().toString()), names(directory));
+    }
+
+    @Test
+    void racingThreadsLeaveOneFile(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        int threads = 16;
+        CyclicBarrier start = new CyclicBarrier(threads);
+        ExecutorService pool = Executors.newFixedThreadPool(threads);
+        try {
+            List<Future<Path>> results = new ArrayList<>();
+            for (int i = 0; i < threads; i++) {
+                results.add(pool.submit(() -> {
+                    start.await();
+                    return extract(directory);
+                }));
+            }
+            for (Future<Path> result : results) {
+                assertArrayEquals(LIBRARY, Files.readAllBytes(result.get()));
+            }
+        } finally {
+            pool.shutdown();
+        }
+        assertEquals(1, names(directory).size(), names(directory).toString());
+    }
+}
