@@ -40,7 +40,7 @@ BENCHMARK(BM_sha1Compress_portable);
 
 void BM_sha1Compress_shaExtensions(benchmark::State& state) {
 #if defined(WPAPSK_SHA1_X86)
-    if (sha1ExtensionsSupported()) {
+    if (sha1ProcessorHas(sha1ReadProcessorFacts(), Sha1Compression::shaExtensions)) {
         compressPerBlock<sha1CompressShaExtensions>(state);
         return;
     }
@@ -51,7 +51,7 @@ BENCHMARK(BM_sha1Compress_shaExtensions);
 
 void BM_sha1Compress_avx2(benchmark::State& state) {
 #if defined(WPAPSK_SHA1_X86)
-    if (sha1Avx2Supported()) {
+    if (sha1ProcessorHas(sha1ReadProcessorFacts(), Sha1Compression::avx2)) {
         compressPerBlock<sha1CompressAvx2>(state);
         return;
     }
@@ -62,7 +62,7 @@ BENCHMARK(BM_sha1Compress_avx2);
 
 void BM_sha1Compress_ssse3(benchmark::State& state) {
 #if defined(WPAPSK_SHA1_X86)
-    if (sha1Ssse3Supported()) {
+    if (sha1ProcessorHas(sha1ReadProcessorFacts(), Sha1Compression::ssse3)) {
         compressPerBlock<sha1CompressSsse3>(state);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "digest/bytes.h"
 #include "digest/sha1_compress.h"
@@ -69,49 +70,64 @@ Sha1Compression chooseCompression() {
 #if defined(_MSC_VER)
 #pragma warning(suppress : 4996)  // getenv: read once, nothing kept
 #endif
-    return sha1CompressionForSetting(std::getenv("WPAPSK_SHA1"));
+    return sha1CompressionFor(sha1ReadProcessorFacts(), std::getenv("WPAPSK_SHA1"));
+}
+
+bool hasAll(std::uint32_t word, std::uint32_t bits) { return (word & bits) == bits; }
+
+// The first of `candidates` that a processor with `facts` runs, else the
+// portable code.
+Sha1Compression firstItHas(const Sha1ProcessorFacts& facts, std::initializer_list<Sha1Compression> candidates) {
+    for (Sha1Compression candidate : candidates) {
+        if (sha1ProcessorHas(facts, candidate)) return candidate;
+    }
+    return Sha1Compression::portable;
 }
 
 }  // namespace
 
-Sha1Compression sha1BestCompression() {
+Sha1ProcessorFacts sha1ReadProcessorFacts() {
 #if defined(WPAPSK_SHA1_X86)
-    if (sha1ExtensionsSupported()) {
-        return Sha1Compression::shaExtensions;
-    }
-    if (sha1Avx2Supported()) {
-        return Sha1Compression::avx2;
-    }
-    if (sha1Ssse3Supported()) {
-        return Sha1Compression::ssse3;
-    }
+    return sha1ReadCpuid();
+#elif defined(WPAPSK_SHA1_ARMV8)
+    return {0, 0, 0, sha1Armv8Supported()};
+#else
+    return {0, 0, 0, false};
 #endif
-#if defined(WPAPSK_SHA1_ARMV8)
-    if (sha1Armv8Supported()) {
-        return Sha1Compression::armv8;
-    }
-#endif
-    return Sha1Compression::portable;
 }
 
-Sha1Compression sha1CompressionForSetting(const char* setting) {
+bool sha1ProcessorHas(const Sha1ProcessorFacts& facts, Sha1Compression compression) {
+    switch (compression) {
+        case Sha1Compression::shaExtensions:
+            return hasAll(facts.cpuidLeaf1Ecx, kCpuidSsse3 | kCpuidSse41) && hasAll(facts.cpuidLeaf7Ebx, kCpuidSha);
+        case Sha1Compression::avx2:
+            // Without OSXSAVE there is no XGETBV, and no XCR0 worth reading.
+            return hasAll(facts.cpuidLeaf1Ecx, kCpuidSsse3 | kCpuidOsxsave | kCpuidAvx) &&
+                   hasAll(facts.cpuidLeaf7Ebx, kCpuidAvx2 | kCpuidBmi1 | kCpuidBmi2) &&
+                   hasAll(facts.xcr0, kXcr0XmmAndYmm);
+        case Sha1Compression::ssse3:
+            return hasAll(facts.cpuidLeaf1Ecx, kCpuidSsse3);
+        case Sha1Compression::armv8:
+            return facts.armv8Sha1;
+        case Sha1Compression::portable:
+            return true;
+    }
+    return false;
+}
+
+Sha1Compression sha1CompressionFor(const Sha1ProcessorFacts& facts, const char* setting) {
+    using C = Sha1Compression;
     if (setting == nullptr || settingIs(setting, "auto")) {
-        return sha1BestCompression();
+        return firstItHas(facts, {C::shaExtensions, C::avx2, C::ssse3, C::armv8});
     }
-#if defined(WPAPSK_SHA1_X86)
     // A variant the processor lacks: the best it has below it.
-    const bool avx2 = settingIs(setting, "avx2");
-    if (avx2 && sha1Avx2Supported()) {
-        return Sha1Compression::avx2;
-    }
-    if ((avx2 || settingIs(setting, "ssse3")) && sha1Ssse3Supported()) {
-        return Sha1Compression::ssse3;
-    }
-#endif
+    if (settingIs(setting, "avx2")) return firstItHas(facts, {C::avx2, C::ssse3});
+    if (settingIs(setting, "ssse3")) return firstItHas(facts, {C::ssse3});
+    if (settingIs(setting, "armv8")) return firstItHas(facts, {C::armv8});
     // "portable", and anything unrecognised: a misspelt setting made to
     // escape an instruction the processor (or its hypervisor) lacks still
     // escapes it.
-    return Sha1Compression::portable;
+    return C::portable;
 }
 
 Sha1Compression sha1ChosenCompression() {

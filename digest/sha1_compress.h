@@ -16,50 +16,68 @@ void sha1CompressPortable(Sha1Context* ctx);
 
 enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2, armv8 = 3, ssse3 = 4, avx2 = 5 };
 
+// What the choice of compression knows of the processor: on x86 the words
+// CPUID and XGETBV report, on 64-bit Arm whether it has the SHA-1
+// instructions. `sha1ReadProcessorFacts` leaves another architecture's
+// fields 0 (false).
+struct Sha1ProcessorFacts {
+    std::uint32_t cpuidLeaf1Ecx;  // CPUID leaf 1, ECX
+    std::uint32_t cpuidLeaf7Ebx;  // CPUID leaf 7 (subleaf 0), EBX
+    std::uint32_t xcr0;           // XCR0 (XGETBV 0), low word; counts only with OSXSAVE
+    bool armv8Sha1;               // the Armv8 SHA-1 instructions
+};
+static_assert(offsetof(Sha1ProcessorFacts, xcr0) == 8);
+static_assert(sizeof(Sha1ProcessorFacts) == 16);
+
+// The bits of those words that the x86 compressions need.
+constexpr std::uint32_t kCpuidSsse3 = 1u << 9;     // leaf 1 ECX
+constexpr std::uint32_t kCpuidSse41 = 1u << 19;    // leaf 1 ECX
+constexpr std::uint32_t kCpuidOsxsave = 1u << 27;  // leaf 1 ECX: XGETBV is there, XCR0 set by the system
+constexpr std::uint32_t kCpuidAvx = 1u << 28;      // leaf 1 ECX
+constexpr std::uint32_t kCpuidBmi1 = 1u << 3;      // leaf 7 EBX
+constexpr std::uint32_t kCpuidAvx2 = 1u << 5;      // leaf 7 EBX
+constexpr std::uint32_t kCpuidBmi2 = 1u << 8;      // leaf 7 EBX
+constexpr std::uint32_t kCpuidSha = 1u << 29;      // leaf 7 EBX
+constexpr std::uint32_t kXcr0XmmAndYmm = 0x6u;     // the system saves the XMM and YMM registers
+
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
 #define WPAPSK_SHA1_X86 1
 
 // The x86 SHA extensions (sha1rnds4, sha1nexte, sha1msg1, sha1msg2) with SSSE3
-// for the byte order. Only to be called where `sha1ExtensionsSupported()`.
+// for the byte order. Only to be called where the processor has them
+// (`sha1ProcessorHas`).
 void sha1CompressShaExtensions(Sha1Context* ctx);
 
 // The one-shot HMAC-SHA1 of `matrixHmacSha1` for a key of at most 64 bytes, a
 // message of at most 55 and a non-null `out`, with the SHA extensions and the
 // state in registers from the first compression to the last. Leaves `out`,
 // `hmacScratchContext` and `sha1Schedule` exactly as the record path does.
-// Only to be called where `sha1ExtensionsSupported()`.
+// Only to be called where the processor has the SHA extensions.
 void hmacSha1ShortShaExtensions(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
                                 std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
 constexpr std::uint32_t kShortHmacMaxKey = kSha1BlockSize;
 constexpr std::uint32_t kShortHmacMaxData = kSha1BlockSize - 9;
 
-// True when CPUID reports SHA (leaf 7 EBX bit 29), SSSE3 (leaf 1 ECX bit 9)
-// and SSE4.1 (leaf 1 ECX bit 19). Runs CPUID each time it is called.
-bool sha1ExtensionsSupported();
-
 // For x86 without the SHA extensions (sha1_x86_vector.cpp): the message
 // schedule four words at a time in vector registers, the steps in integer
-// registers. `sha1CompressSsse3` only where `sha1Ssse3Supported()`,
+// registers. `sha1CompressSsse3` only where the processor has SSSE3,
 // `sha1CompressAvx2` (the same design in VEX code, with BMI's rorx) only where
-// `sha1Avx2Supported()`.
+// it has what `sha1ProcessorHas` asks of the AVX2 build.
 void sha1CompressSsse3(Sha1Context* ctx);
 void sha1CompressAvx2(Sha1Context* ctx);
 
 // `hmacSha1ShortShaExtensions` for processors without the SHA extensions: the
-// same calls, the same bytes left behind, with these compressions. Only
-// where `sha1Ssse3Supported()`, or `sha1Avx2Supported()` for the second.
+// same calls, the same bytes left behind, with these compressions. Each only
+// where the processor has its compression.
 void hmacSha1ShortSsse3(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
                         std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
 void hmacSha1ShortAvx2(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
                        std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
 
-// True when CPUID reports SSSE3 (leaf 1 ECX bit 9). Runs CPUID each call.
-bool sha1Ssse3Supported();
-
-// True when CPUID reports AVX2, BMI1 and BMI2 (leaf 7 EBX bits 5, 3 and 8) and
-// AVX and OSXSAVE (leaf 1 ECX bits 28 and 27), and XGETBV shows the system
-// saves the XMM and YMM registers (XCR0 bits 1 and 2). Runs them each call.
-bool sha1Avx2Supported();
+// CPUID leaf 1 ECX, leaf 7 EBX and, only where leaf 1 reports OSXSAVE (else
+// the instruction faults), XCR0 from XGETBV; a leaf the processor lacks (or,
+// a 32-bit one, CPUID itself) reads as 0. Runs them each time it is called.
+Sha1ProcessorFacts sha1ReadCpuid();
 #endif
 
 #if defined(__aarch64__) && defined(__linux__)
@@ -74,23 +92,31 @@ void sha1CompressArmv8(Sha1Context* ctx);
 bool sha1Armv8Supported();
 #endif
 
-// The best compression this processor's feature test allows: the SHA
-// extensions where CPUID reports them, else on x86 the AVX2 vector schedule,
-// else the SSSE3 one; the Armv8 SHA-1 instructions where the kernel reports
-// those; else the portable code. Runs the feature test each time it is called.
-Sha1Compression sha1BestCompression();
+// This processor's facts: on x86 `sha1ReadCpuid()`, on 64-bit Arm
+// `sha1Armv8Supported()`, elsewhere none. Reads them each time it is called.
+Sha1ProcessorFacts sha1ReadProcessorFacts();
 
-// What a value of the environment variable WPAPSK_SHA1 chooses (`setting` is
-// null when the variable is unset). Unset or "auto": `sha1BestCompression()`;
-// "avx2": the AVX2 vector schedule, or where the processor lacks it the SSSE3
-// one, or where it lacks that too the portable code; "ssse3": the SSSE3 one,
-// else the portable code; "portable", and every other value: the portable
-// code. Letters in any case, leading and trailing white space ignored. Runs
-// the feature tests the value needs; reads nothing else.
-Sha1Compression sha1CompressionForSetting(const char* setting);
+// True when a processor with `facts` runs `compression`: the SHA extensions
+// with SHA, SSSE3 and SSE4.1; the AVX2 build with AVX2, BMI1, BMI2, SSSE3, AVX
+// and OSXSAVE, and XCR0 showing the XMM and YMM registers saved; the SSSE3
+// build with SSSE3; the Armv8 one with `armv8Sha1`; the portable code always.
+bool sha1ProcessorHas(const Sha1ProcessorFacts& facts, Sha1Compression compression);
+
+// What the value `setting` of the environment variable WPAPSK_SHA1 chooses on
+// a processor with `facts` (`setting` null: the variable is unset), from what
+// `sha1ProcessorHas` says. Unset or "auto": the best it has, the SHA
+// extensions, else the AVX2 vector schedule, else the SSSE3 one, else the
+// Armv8 instructions, else the portable code. "avx2": the AVX2 schedule, else
+// the SSSE3 one, else the portable code; "ssse3": the SSSE3 schedule, else the
+// portable code; "armv8": the Armv8 instructions, else the portable code;
+// "portable", and every other value: the portable code. So a word for another
+// architecture's variant is the portable code. Letters in any case, leading
+// and trailing white space ignored. Reads nothing but its arguments.
+Sha1Compression sha1CompressionFor(const Sha1ProcessorFacts& facts, const char* setting);
 
 // The compression `sha1Compress` uses, chosen at its first call from
-// WPAPSK_SHA1 at that moment (`sha1CompressionForSetting`) and kept for the
+// WPAPSK_SHA1 at that moment and this processor's facts
+// (`sha1CompressionFor(sha1ReadProcessorFacts(), ...)`) and kept for the
 // life of the process. Callers that race on the first choice all reach the
 // same answer.
 Sha1Compression sha1ChosenCompression();

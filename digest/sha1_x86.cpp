@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// SHA-1 compression with the x86 SHA extensions, and the CPUID tests for it
-// and for the vector schedule of sha1_x86_vector.cpp.
+// SHA-1 compression with the x86 SHA extensions, and the reading of the CPUID
+// and XGETBV words that the choice between the x86 compressions rests on.
 // Compiled for every x86 target; only this file, sha1_x86_vector.cpp and
 // hmac_sha1_x86.cpp carry the instruction-set attributes, so the rest of the
 // library runs on any x86.
@@ -57,44 +57,27 @@ CpuidRegisters cpuid(unsigned leaf) {
 #endif
 }
 
-constexpr unsigned kSsse3 = 1u << 9;     // leaf 1, ECX
-constexpr unsigned kSse41 = 1u << 19;    // leaf 1, ECX
-constexpr unsigned kOsxsave = 1u << 27;  // leaf 1, ECX
-constexpr unsigned kAvx = 1u << 28;      // leaf 1, ECX
-constexpr unsigned kBmi1 = 1u << 3;      // leaf 7, EBX
-constexpr unsigned kAvx2 = 1u << 5;      // leaf 7, EBX
-constexpr unsigned kBmi2 = 1u << 8;      // leaf 7, EBX
-constexpr unsigned kSha = 1u << 29;      // leaf 7, EBX
-
-// XCR0, which says which register sets the system saves and restores. Only to
-// be called where CPUID reports OSXSAVE.
-unsigned long long extendedControlRegister0() {
+// The low word of XCR0, which says which register sets the system saves and
+// restores (the bits above say nothing the compressions need). Only to be
+// called where CPUID reports OSXSAVE.
+std::uint32_t extendedControlRegister0() {
 #if defined(_MSC_VER) && !defined(__clang__)
-    return _xgetbv(0);
+    return static_cast<std::uint32_t>(_xgetbv(0));
 #else
-    unsigned eax = 0, edx = 0;
+    std::uint32_t eax = 0, edx = 0;
     __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-    return (static_cast<unsigned long long>(edx) << 32) | eax;
+    return eax;
 #endif
 }
 
 }  // namespace
 
-bool sha1ExtensionsSupported() {
-    const unsigned leaf1Ecx = cpuid(1).ecx;
-    const unsigned leaf7Ebx = cpuid(7).ebx;
-    return (leaf1Ecx & kSsse3) != 0 && (leaf1Ecx & kSse41) != 0 && (leaf7Ebx & kSha) != 0;
-}
-
-bool sha1Ssse3Supported() { return (cpuid(1).ecx & kSsse3) != 0; }
-
-bool sha1Avx2Supported() {
-    const unsigned leaf1Ecx = cpuid(1).ecx;
-    const unsigned leaf7Ebx = cpuid(7).ebx;
-    if ((leaf1Ecx & (kSsse3 | kOsxsave | kAvx)) != (kSsse3 | kOsxsave | kAvx)) return false;
-    if ((leaf7Ebx & (kAvx2 | kBmi1 | kBmi2)) != (kAvx2 | kBmi1 | kBmi2)) return false;
-    constexpr unsigned long long kXmmAndYmmState = 0x6;
-    return (extendedControlRegister0() & kXmmAndYmmState) == kXmmAndYmmState;
+Sha1ProcessorFacts sha1ReadCpuid() {
+    Sha1ProcessorFacts facts{cpuid(1).ecx, cpuid(7).ebx, 0, false};
+    if ((facts.cpuidLeaf1Ecx & kCpuidOsxsave) != 0) {
+        facts.xcr0 = extendedControlRegister0();
+    }
+    return facts;
 }
 
 #endif

@@ -77,17 +77,16 @@ void expectSameAsRecord(const std::mt19937& leftovers, const std::uint8_t* key, 
 
 using Hmac = void (*)(const std::uint8_t*, std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint8_t*);
 
-// A register HMAC, the compression it goes with and that compression's test.
+// A register HMAC and the compression it goes with.
 struct RegisterHmac {
     Sha1Compression compression;
     Hmac hmac;
-    bool (*supported)();
 };
 
 const RegisterHmac kRegisterHmacs[] = {
-    {Sha1Compression::shaExtensions, hmacSha1ShortShaExtensions, sha1ExtensionsSupported},
-    {Sha1Compression::avx2, hmacSha1ShortAvx2, sha1Avx2Supported},
-    {Sha1Compression::ssse3, hmacSha1ShortSsse3, sha1Ssse3Supported},
+    {Sha1Compression::shaExtensions, hmacSha1ShortShaExtensions},
+    {Sha1Compression::avx2, hmacSha1ShortAvx2},
+    {Sha1Compression::ssse3, hmacSha1ShortSsse3},
 };
 
 // Runs with `sha1Compress` switched to the HMAC's compression, so that
@@ -95,7 +94,7 @@ const RegisterHmac kRegisterHmacs[] = {
 class ShortHmac : public testing::TestWithParam<RegisterHmac> {
 protected:
     void SetUp() override {
-        if (!GetParam().supported()) {
+        if (!processorHas(GetParam().compression)) {
             GTEST_SKIP() << "NOT TESTED: the one-shot HMAC with " << compressionName(GetParam().compression)
                          << "; this processor lacks it";
         }
@@ -103,7 +102,7 @@ protected:
         sha1UseCompression(GetParam().compression);
     }
     void TearDown() override {
-        if (GetParam().supported()) sha1UseCompression(before_);
+        if (processorHas(GetParam().compression)) sha1UseCompression(before_);
     }
     static Hmac hmac() { return GetParam().hmac; }
 

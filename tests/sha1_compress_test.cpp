@@ -91,44 +91,110 @@ TEST(Sha1Compressions, EveryOneLeavesThePortableStateAndScheduleAfterTheSameBloc
     }
 }
 
-// WPAPSK_SHA1: "auto", "avx2", "ssse3" and "portable" in any case with white
-// space around them; a variant the processor lacks gives the best one below
-// it, and every other value takes the portable code, the side that runs
-// everywhere.
-enum class Expect { best, avx2, ssse3, portable };
+// What a processor reports, with the bits numbered as the Intel and AMD
+// manuals number them (written out here, not taken from the library, so that
+// a wrong bit there shows).
+constexpr std::uint32_t bit(int n) { return 1u << n; }
+// CPUID leaf 1, ECX.
+constexpr std::uint32_t kSse3 = bit(0), kSsse3 = bit(9), kSse41 = bit(19), kSse42 = bit(20), kOsxsave = bit(27),
+                        kAvx = bit(28);
+// CPUID leaf 7, EBX.
+constexpr std::uint32_t kBmi1 = bit(3), kAvx2 = bit(5), kBmi2 = bit(8), kSha = bit(29);
+// XCR0: x87, XMM and YMM state saved by the system.
+constexpr std::uint32_t kX87 = bit(0), kXmm = bit(1), kYmm = bit(2);
 
-struct SettingCase {
-    const char* setting;  // nullptr: the variable is unset
-    Expect expect;
+constexpr std::uint32_t kAvxEra = kSse3 | kSsse3 | kSse41 | kSse42 | kOsxsave | kAvx;
+constexpr std::uint32_t kAvx2AndBmi = kBmi1 | kAvx2 | kBmi2;
+constexpr std::uint32_t kSavesYmm = kX87 | kXmm | kYmm;
+
+using C = Sha1Compression;
+
+// A processor, and what each kind of WPAPSK_SHA1 value chooses on it.
+struct Processor {
+    const char* name;
+    Sha1ProcessorFacts facts;
+    C best;  // unset, "auto"
+    C avx2;
+    C ssse3;
+    C armv8;
 };
 
-const SettingCase kSettings[] = {
-    {nullptr, Expect::best},           {"auto", Expect::best},         {"AUTO", Expect::best},
-    {" Auto\t", Expect::best},         {"\n auto \r\n", Expect::best}, {"portable", Expect::portable},
-    {"PORTABLE", Expect::portable},    {"  Portable ", Expect::portable}, {"avx2", Expect::avx2},
-    {" AVX2\n", Expect::avx2},         {"ssse3", Expect::ssse3},       {"SSSE3 ", Expect::ssse3},
-    {"", Expect::portable},            {"   ", Expect::portable},     {"portabel", Expect::portable},
-    {"auto portable", Expect::portable}, {"autox", Expect::portable},  {"au", Expect::portable},
-    {"sha", Expect::portable},         {"sha-extensions", Expect::portable}, {"avx", Expect::portable},
-    {"avx2x", Expect::portable},       {"sse3", Expect::portable},     {"avx512", Expect::portable},
-    {"0", Expect::portable},           {"\xc3\xa1uto", Expect::portable},
+const Processor kProcessors[] = {
+    {"SHA extensions and AVX2 (AMD Zen, Intel Ice Lake on)", {kAvxEra, kAvx2AndBmi | kSha, kSavesYmm, false},
+     C::shaExtensions, C::avx2, C::ssse3, C::portable},
+    {"SHA extensions, no AVX (Intel Goldmont)", {kSse3 | kSsse3 | kSse41 | kSse42, kSha, 0, false},
+     C::shaExtensions, C::ssse3, C::ssse3, C::portable},
+    {"SHA, no SSE4.1 (a hypervisor's mix)", {kSse3 | kSsse3, kSha, 0, false}, C::ssse3, C::ssse3, C::ssse3,
+     C::portable},
+    {"SHA and SSE4.1, no SSSE3 (a hypervisor's mix)", {kSse3 | kSse41, kSha, 0, false}, C::portable, C::portable,
+     C::portable, C::portable},
+    {"AVX2 and BMI, no SHA (Intel Haswell to Comet Lake)", {kAvxEra, kAvx2AndBmi, kSavesYmm, false}, C::avx2,
+     C::avx2, C::ssse3, C::portable},
+    {"AVX2, no BMI1", {kAvxEra, kAvx2 | kBmi2, kSavesYmm, false}, C::ssse3, C::ssse3, C::ssse3, C::portable},
+    {"AVX2, no BMI2", {kAvxEra, kAvx2 | kBmi1, kSavesYmm, false}, C::ssse3, C::ssse3, C::ssse3, C::portable},
+    {"AVX2 and BMI, AVX clear", {kAvxEra & ~kAvx, kAvx2AndBmi, kSavesYmm, false}, C::ssse3, C::ssse3, C::ssse3,
+     C::portable},
+    {"AVX2 and BMI, OSXSAVE clear (XCR0 not to be read)", {kAvxEra & ~kOsxsave, kAvx2AndBmi, kSavesYmm, false},
+     C::ssse3, C::ssse3, C::ssse3, C::portable},
+    {"AVX2 and BMI, the system saves XMM but not YMM", {kAvxEra, kAvx2AndBmi, kX87 | kXmm, false}, C::ssse3,
+     C::ssse3, C::ssse3, C::portable},
+    {"AVX2 and BMI, no SSSE3 (a hypervisor's mix)", {kOsxsave | kAvx, kAvx2AndBmi, kSavesYmm, false},
+     C::portable, C::portable, C::portable, C::portable},
+    {"AVX, no AVX2 (Intel Sandy Bridge)", {kAvxEra, 0, kSavesYmm, false}, C::ssse3, C::ssse3, C::ssse3,
+     C::portable},
+    {"SSSE3 only (Intel Core 2)", {kSse3 | kSsse3, 0, 0, false}, C::ssse3, C::ssse3, C::ssse3, C::portable},
+    {"SSE3 only (Pentium 4)", {kSse3, 0, 0, false}, C::portable, C::portable, C::portable, C::portable},
+    {"64-bit Arm with the SHA-1 instructions", {0, 0, 0, true}, C::armv8, C::portable, C::portable, C::armv8},
+    {"64-bit Arm without them", {0, 0, 0, false}, C::portable, C::portable, C::portable, C::portable},
 };
 
-TEST(Sha1Compressions, Wpapsk_Sha1AcceptsItsWordsAndTakesThePortableCodeForAnythingElse) {
-    const Sha1Compression best = sha1BestCompression();
-    Sha1Compression ssse3 = Sha1Compression::portable;
-    Sha1Compression avx2 = Sha1Compression::portable;
-#if defined(WPAPSK_SHA1_X86)
-    if (sha1Ssse3Supported()) ssse3 = avx2 = Sha1Compression::ssse3;
-    if (sha1Avx2Supported()) avx2 = Sha1Compression::avx2;
-#endif
-    for (const SettingCase& c : kSettings) {
-        const Sha1Compression expected = c.expect == Expect::best    ? best
-                                         : c.expect == Expect::avx2  ? avx2
-                                         : c.expect == Expect::ssse3 ? ssse3
-                                                                     : Sha1Compression::portable;
-        EXPECT_EQ(std::string(compressionName(sha1CompressionForSetting(c.setting))), compressionName(expected))
-            << "WPAPSK_SHA1=" << (c.setting ? "\"" + std::string(c.setting) + "\"" : "(unset)");
+// WPAPSK_SHA1: "auto", "avx2", "ssse3", "armv8" and "portable" in any case
+// with white space around them; every other value takes the portable code.
+enum class Word { best, avx2, ssse3, armv8, portable };
+
+struct Setting {
+    const char* text;  // nullptr: the variable is unset
+    Word word;
+};
+
+const Setting kSettings[] = {
+    {nullptr, Word::best},           {"auto", Word::best},           {"AUTO", Word::best},
+    {" Auto\t", Word::best},         {"\n auto \r\n", Word::best},  {"portable", Word::portable},
+    {"PORTABLE", Word::portable},    {"  Portable ", Word::portable}, {"avx2", Word::avx2},
+    {" AVX2\n", Word::avx2},         {"ssse3", Word::ssse3},         {"SSSE3 ", Word::ssse3},
+    {"armv8", Word::armv8},          {"\tARMv8 ", Word::armv8},      {"", Word::portable},
+    {"   ", Word::portable},         {"portabel", Word::portable},   {"auto portable", Word::portable},
+    {"autox", Word::portable},       {"au", Word::portable},         {"sha", Word::portable},
+    {"sha-extensions", Word::portable}, {"avx", Word::portable},     {"avx2x", Word::portable},
+    {"sse3", Word::portable},        {"avx512", Word::portable},     {"armv8-a", Word::portable},
+    {"arm", Word::portable},         {"armv9", Word::portable},      {"neon", Word::portable},
+    {"0", Word::portable},           {"\xc3\xa1uto", Word::portable},
+};
+
+C expectedFor(const Processor& p, Word word) {
+    switch (word) {
+        case Word::best:
+            return p.best;
+        case Word::avx2:
+            return p.avx2;
+        case Word::ssse3:
+            return p.ssse3;
+        case Word::armv8:
+            return p.armv8;
+        case Word::portable:
+            break;
+    }
+    return C::portable;
+}
+
+TEST(Sha1Compressions, EachProcessorWithEachSettingGetsItsCompression) {
+    for (const Processor& p : kProcessors) {
+        for (const Setting& setting : kSettings) {
+            EXPECT_EQ(std::string(compressionName(sha1CompressionFor(p.facts, setting.text))),
+                      compressionName(expectedFor(p, setting.word)))
+                << p.name << ", WPAPSK_SHA1="
+                << (setting.text ? "\"" + std::string(setting.text) + "\"" : "(unset)");
+        }
     }
 }
 
