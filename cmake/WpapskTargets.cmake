@@ -55,8 +55,9 @@ endfunction()
 
 # wpapsk_static_runtime(<target>)
 # On Windows, links the GCC, C++ and thread runtimes into <target>, so it needs
-# no DLL beyond the system's own (KERNEL32.dll, msvcrt.dll). MinGW's own printf
-# family comes along; it writes to msvcrt.dll's stdout stream.
+# no DLL beyond the system's own (KERNEL32.dll, msvcrt.dll). A test program's
+# printf family is MinGW's own, which writes to msvcrt.dll's stdout stream (the
+# library has none: digest/stdout_text.h).
 function(wpapsk_static_runtime target)
     if(MINGW)
         target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
