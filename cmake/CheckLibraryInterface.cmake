@@ -46,24 +46,22 @@ if(headers MATCHES "pei-i386|pei-x86-64|PE32")
         string(REGEX REPLACE "DLL Name: " "" dll "${line}")
         list(APPEND imports "${dll}")
     endforeach()
+    # Export names: GNU objdump lists them after its "[Ordinal/Name Pointer]
+    # Table" heading, llvm-objdump as "<ordinal> <RVA> <name>" lines of its
+    # export table (an unused ordinal has neither address nor name).
     if(headers MATCHES "\\[Ordinal/Name Pointer\\] Table")
-        # GNU: export names follow the "[Ordinal/Name Pointer] Table" heading.
-        string(REGEX REPLACE ".*\\[Ordinal/Name Pointer\\] Table\n" "" tail "${headers}")
-        string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" lines "${tail}")
-        foreach(line IN LISTS lines)
-            string(REGEX REPLACE "\t\\[ *[0-9]+\\] " "" name "${line}")
-            list(APPEND exports "${name}")
-        endforeach()
+        set(heading "\\[Ordinal/Name Pointer\\] Table\n")
+        set(entry "\t\\[ *[0-9]+\\] ")
     else()
-        # LLVM: "<ordinal> <RVA> <name>" lines of the export table (an unused
-        # ordinal has neither address nor name).
-        string(REGEX REPLACE ".*\nExport Table:\n" "" tail "${headers}")
-        string(REGEX MATCHALL "\n +[0-9]+ +0x[0-9a-f]+ +[^\n]+" lines "\n${tail}")
-        foreach(line IN LISTS lines)
-            string(REGEX REPLACE "\n +[0-9]+ +0x[0-9a-f]+ +" "" name "${line}")
-            list(APPEND exports "${name}")
-        endforeach()
+        set(heading "\nExport Table:\n")
+        set(entry "\n +[0-9]+ +0x[0-9a-f]+ +")
     endif()
+    string(REGEX REPLACE ".*${heading}" "" tail "${headers}")
+    string(REGEX MATCHALL "${entry}[^\n]+" lines "\n${tail}")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "${entry}" "" name "${line}")
+        list(APPEND exports "${name}")
+    endforeach()
 else()
     # Bound at load (-z now): no lazy-binding trampoline runs inside a call.
     # DT_FLAGS bit 0x8 is DF_BIND_NOW.
