@@ -55,10 +55,34 @@ endfunction()
 
 # wpapsk_static_runtime(<target>)
 # On Windows, links the GCC, C++ and thread runtimes into <target>, so it needs
-# no DLL beyond the system's own (KERNEL32.dll, msvcrt.dll). MinGW's own printf
-# family comes along; it writes to msvcrt.dll's stdout stream.
+# no DLL beyond the system's own (KERNEL32.dll, msvcrt.dll). A test program's
+# printf family is MinGW's own, which writes to msvcrt.dll's stdout stream (the
+# library has none: digest/stdout_text.h).
 function(wpapsk_static_runtime target)
     if(MINGW)
         target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
     endif()
+endfunction()
+
+# wpapsk_import_libraries(<target> <file.def>...)
+# Links <target> with an import library written from each .def file by
+# llvm-dlltool (WPAPSK_DLLTOOL): the Windows on Arm64 build has no MinGW
+# runtime, and so none of its import libraries; each .def file names one system
+# DLL and only the functions <target> calls in it.
+function(wpapsk_import_libraries target)
+    set(libraries "")
+    foreach(def IN LISTS ARGN)
+        get_filename_component(name ${def} NAME_WE)
+        set(library ${CMAKE_CURRENT_BINARY_DIR}/${target}-imports/lib${name}.a)
+        add_custom_command(OUTPUT ${library}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${target}-imports
+            COMMAND ${WPAPSK_DLLTOOL} -m arm64 -d ${def} -l ${library}
+            DEPENDS ${def}
+            COMMENT "Import library for ${target}: ${name}"
+            VERBATIM)
+        list(APPEND libraries ${library})
+    endforeach()
+    add_custom_target(${target}_imports DEPENDS ${libraries})
+    add_dependencies(${target} ${target}_imports)
+    target_link_libraries(${target} PRIVATE ${libraries})
 endfunction()

@@ -2,13 +2,13 @@
 #include "digest/sha1.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "digest/bytes.h"
 #include "digest/sha1_compress.h"
+#include "digest/stdout_text.h"
 
 std::uint32_t sha1Schedule[80];
 
@@ -198,7 +198,7 @@ void matrixSha1Update(Sha1Context* ctx, const std::uint8_t* data, std::uint32_t 
 
 std::int16_t matrixSha1Final(Sha1Context* ctx, std::uint8_t out[kSha1DigestSize]) {
     if (ctx->fillCount >= kSha1BlockSize || out == nullptr) {
-        std::printf("ERROR: matrixSha1Final!\r\n");
+        writeStdout("ERROR: matrixSha1Final!\r\n");
         return -1;
     }
 

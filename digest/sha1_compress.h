@@ -80,15 +80,16 @@ void hmacSha1ShortAvx2(const std::uint8_t* key, std::uint32_t keyLength, const s
 Sha1ProcessorFacts sha1ReadCpuid();
 #endif
 
-#if defined(__aarch64__) && defined(__linux__)
+#if (defined(__aarch64__) || defined(_M_ARM64)) && (defined(__linux__) || defined(_WIN32))
 #define WPAPSK_SHA1_ARMV8 1
 
 // The Armv8 SHA-1 instructions (sha1c, sha1p, sha1m, sha1h, sha1su0,
 // sha1su1) through <arm_neon.h>. Only to be called where `sha1Armv8Supported()`.
 void sha1CompressArmv8(Sha1Context* ctx);
 
-// True when the kernel reports the SHA-1 instructions: getauxval(AT_HWCAP)
-// has HWCAP_SHA1. Asks each time it is called.
+// True when the system reports the SHA-1 instructions: on Linux
+// getauxval(AT_HWCAP) has HWCAP_SHA1, on Windows IsProcessorFeaturePresent
+// says PF_ARM_V8_CRYPTO_INSTRUCTIONS_AVAILABLE. Asks each time it is called.
 bool sha1Armv8Supported();
 #endif
 

@@ -4,9 +4,9 @@
 #include <com_tavix_pelmot_internal_win32_WpaToPskConverter.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
+#include "digest/stdout_text.h"
 #include "digest/wipe.h"
 #include "jni/derivation_lock.h"
 #include "psk/psk.h"
@@ -17,10 +17,7 @@ constexpr std::uint32_t kKeyTextLength = 2 * kPskKeySize;
 
 // Writes the 32 key bytes of `psk` as 64 uppercase hex digits and a NUL.
 void encodeKey(const std::uint8_t psk[kPskResultSize], char text[kKeyTextLength + 1]) {
-    for (std::uint32_t byte = 0, position = 0; byte < kPskKeySize && position < kKeyTextLength;
-         ++byte, position += 2) {
-        std::snprintf(text + position, kKeyTextLength + 1 - position, "%02X", static_cast<unsigned>(psk[byte]));
-    }
+    *putHex(text, psk, kPskKeySize, HexLetters::upper) = '\0';
 }
 
 // Byte count of a VM string. A count beyond 32 bits (never handed out by a VM
@@ -60,7 +57,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_tavix_pelmot_internal_win32_WpaToP
     // A file or pipe would otherwise get the trace lines or the refusal only
     // at exit, after everything the Java side printed in the meantime. Under
     // the lock, so each call's text leaves whole and in call order.
-    std::fflush(stdout);
+    flushStdout();
     unlockDerivation();
     if (derived) {
         encodeKey(psk, text);

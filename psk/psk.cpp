@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "psk/psk.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "digest/bytes.h"
 #include "digest/sha1.h"
+#include "digest/stdout_text.h"
 
 std::uint8_t pbkdf2SaltBlock[kSsidMaxLength + 4];
 std::uint8_t pbkdf2ChainBlock[20];
@@ -14,6 +14,21 @@ static_assert(sizeof(bool) == 1, "the derivation's result is a one-byte boolean"
 static_assert(sizeof pbkdf2ChainBlock == kSha1DigestSize);
 
 namespace {
+
+constexpr char kTracePrefix[] = "PBKDF2: calling matrixHmacSha1 with digest: ";
+constexpr std::size_t kTracePrefixLength = sizeof kTracePrefix - 1;
+
+// Writes the trace line of a block whose first message is `message`: the
+// prefix, the message in lowercase hex, CR LF, built whole and written at once.
+void writeTraceLine(const std::uint8_t* message, std::uint32_t length) {
+    char line[kTracePrefixLength + 2 * sizeof pbkdf2SaltBlock + 3];
+    std::memcpy(line, kTracePrefix, kTracePrefixLength);
+    char* end = putHex(line + kTracePrefixLength, message, length, HexLetters::lower);
+    end[0] = '\r';
+    end[1] = '\n';
+    end[2] = '\0';
+    writeStdout(line);
+}
 
 // Each HMAC takes the pass-phrase's length measured just before it.
 void hmacWithPassword(const char* password, const std::uint8_t* data, std::uint32_t length, std::uint8_t* out) {
@@ -35,11 +50,7 @@ void pbkdf2Block(const char* password, const std::uint8_t* salt, std::int16_t sa
     std::memcpy(pbkdf2SaltBlock, salt, static_cast<std::size_t>(saltLength));
     storeBe32(pbkdf2SaltBlock + saltLength, static_cast<std::uint32_t>(blockIndex));
 
-    std::printf("PBKDF2: calling matrixHmacSha1 with digest: ");
-    for (std::uint32_t i = 0; i < messageLength; ++i) {
-        std::printf("%02x", pbkdf2SaltBlock[i]);
-    }
-    std::printf("\r\n");
+    writeTraceLine(pbkdf2SaltBlock, messageLength);
 
     hmacWithPassword(password, pbkdf2SaltBlock, messageLength, pbkdf2ChainBlock);
     std::memcpy(out, pbkdf2ChainBlock, kSha1DigestSize);
@@ -62,15 +73,15 @@ bool passphraseToPsk(const char* passphrase, const char* ssid, std::uint32_t ssi
                      std::uint8_t pskOut[kPskResultSize]) {
     const std::size_t passphraseLength = std::strlen(passphrase);
     if (passphraseLength > kPassphraseMaxLength) {
-        std::printf("Pass-Phrase is too long!  Valid length is 8 to 63 characters.");
+        writeStdout("Pass-Phrase is too long!  Valid length is 8 to 63 characters.");
         return false;
     }
     if (passphraseLength < kPassphraseMinLength) {
-        std::printf("Pass-Phrase is too short!  Valid length is 8 to 63 characters.");
+        writeStdout("Pass-Phrase is too short!  Valid length is 8 to 63 characters.");
         return false;
     }
     if (ssidLength > kSsidMaxLength) {
-        std::printf("ESSID is too long!  Length must be 32 characters or less.");
+        writeStdout("ESSID is too long!  Length must be 32 characters or less.");
         return false;
     }
 

@@ -4,7 +4,8 @@
 //
 // Works in the process-wide `pbkdf2SaltBlock` and `pbkdf2ChainBlock` and, through
 // HMAC-SHA1, in the digests' process-wide areas: only one derivation may run at
-// a time in the process. Nothing here allocates or locks.
+// a time in the process. Nothing here allocates or takes a lock of its own;
+// each text goes to stdout whole, under the stream's lock (digest/stdout_text.h).
 #ifndef WPAPSK_PSK_PSK_H
 #define WPAPSK_PSK_PSK_H
 

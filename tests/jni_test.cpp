@@ -16,13 +16,7 @@
 
 namespace {
 
-constexpr const char kIeeeKey1[] = "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E";
-constexpr const char kIeeeKey2[] = "0DC0D6EB90555ED6419756B9A15EC3E3209B63DF707DD508D14581F8982721AF";
-constexpr const char kIeeeKey3[] = "BECB93866BB8C3832CB777C2F559807C8C59AFCB6EAE734885001300A981CC62";
-constexpr const char kFortyBytes[] = "forty bytes of pass-phrase for the order";
-constexpr const char kOrderKey[] = "371A87ABEA7E276C12DD02C4467EA21F9EB35332604D921D39A2B0B636465B6D";
-const std::string kThirtyTwoA(32, 'a');
-const std::string kThirtyTwoZ(32, 'Z');
+const char* const kIeeeKey1 = kPhraseVectors[0].key;  // IEEE, password
 
 PhraseToValue phraseToValue() {
     static std::string error;
@@ -48,7 +42,7 @@ std::vector<std::string> fullCall(const std::string& result) {
 enum class Failure { none, ssidBytes, passphraseBytes, newString };
 
 struct JniCase {
-    const char* name;
+    std::string name;
     const char* ssid;  // nullptr: a null jstring
     const char* passphrase;
     Failure failure;
@@ -58,37 +52,28 @@ struct JniCase {
 };
 void PrintTo(const JniCase& c, std::ostream* os) { *os << c.name; }
 
-const JniCase kCases[] = {
-    // IEEE 802.11i vectors.
-    {"ieee_1", "IEEE", "password", Failure::none, fullCall(kIeeeKey1), kIeeeKey1, traceLines("IEEE")},
-    {"ieee_2", "ThisIsASSID", "ThisIsAPassword", Failure::none, fullCall(kIeeeKey2), kIeeeKey2,
-     traceLines("ThisIsASSID")},
-    {"ieee_3", kThirtyTwoZ.c_str(), kThirtyTwoA.c_str(), Failure::none, fullCall(kIeeeKey3), kIeeeKey3,
-     traceLines(kThirtyTwoZ)},
-    {"empty_ssid", "", "password", Failure::none,
-     fullCall("546878F250C3BAF85D44FBF77435A03828811DFB84CB1D129AE3567795158ECF"),
-     "546878F250C3BAF85D44FBF77435A03828811DFB84CB1D129AE3567795158ECF", traceLines("")},
-    // The first argument is the SSID: swapped, the 40-byte pass-phrase is a
-    // too long SSID.
-    {"order_ssid_first", "home-net", kFortyBytes, Failure::none, fullCall(kOrderKey), kOrderKey,
-     traceLines("home-net")},
-    {"order_swapped", kFortyBytes, "home-net", Failure::none, fullCall(""), "", kSsidTooLong},
-    // Refusals still make a string, the empty one, and release both.
-    {"passphrase_too_short", "IEEE", "passwor", Failure::none, fullCall(""), "", kTooShort},
-    {"passphrase_too_long", "IEEE", "0123456789012345678901234567890123456789012345678901234567890123",
-     Failure::none, fullCall(""), "", kTooLong},
-    // Null arguments: no bytes requested, no derivation, no message.
-    {"null_ssid", nullptr, "password", Failure::none, {newString("")}, "", ""},
-    {"null_passphrase", "IEEE", nullptr, Failure::none, {newString("")}, "", ""},
-    {"both_null", nullptr, nullptr, Failure::none, {newString("")}, "", ""},
+// The table every test of the export runs (support/phrase_vectors.h): both
+// strings requested and released where neither is null, else none; the key or
+// the empty string; the trace lines, the message or nothing. Then the calls
+// where the VM fails the library.
+std::vector<JniCase> cases() {
+    std::vector<JniCase> all;
+    for (const PhraseVector& v : kPhraseVectors) {
+        const bool bothGiven = v.ssid != nullptr && v.passphrase != nullptr;
+        all.push_back({v.name, v.ssid, v.passphrase, Failure::none,
+                       bothGiven ? fullCall(v.key) : std::vector<std::string>{newString("")}, v.key,
+                       v.refusal != nullptr ? v.refusal : bothGiven ? traceLines(v.ssid) : ""});
+    }
     // The VM cannot hand out the bytes: release what was acquired, call
     // nothing else, return null so the pending error reaches Java.
-    {"ssid_bytes_fail", "IEEE", "password", Failure::ssidBytes, {kGetSsid}, nullptr, ""},
-    {"passphrase_bytes_fail", "IEEE", "password", Failure::passphraseBytes, {kGetSsid, kGetPassphrase, kReleaseSsid},
-     nullptr, ""},
+    all.push_back({"ssid_bytes_fail", "IEEE", "password", Failure::ssidBytes, {kGetSsid}, nullptr, ""});
+    all.push_back({"passphrase_bytes_fail", "IEEE", "password", Failure::passphraseBytes,
+                   {kGetSsid, kGetPassphrase, kReleaseSsid}, nullptr, ""});
     // NewStringUTF fails: its null comes back after the usual releases.
-    {"new_string_fails", "IEEE", "password", Failure::newString, fullCall(kIeeeKey1), nullptr, traceLines("IEEE")},
-};
+    all.push_back({"new_string_fails", "IEEE", "password", Failure::newString, fullCall(kIeeeKey1), nullptr,
+                   traceLines("IEEE")});
+    return all;
+}
 
 struct CallResult {
     jstring result;
@@ -131,8 +116,8 @@ TEST_P(PhraseToValueCall, CallsResultAndOutput) {
     EXPECT_EQ(r.printed, c.printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PhraseToValueCall, testing::ValuesIn(kCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PhraseToValueCall, testing::ValuesIn(cases()),
+                         [](const auto& p) { return p.param.name; });
 
 // A file or pipe sees each call's text when the method returns, not at exit:
 // the method flushes the C library's buffer, which holds the text otherwise.
@@ -180,23 +165,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PhraseToValueFlush, testing::ValuesIn(kFlushCase
 
 // Overlapping calls from many threads, each with its own JNIEnv, each get
 // their own key: the derivation's shared buffers are kept apart.
-struct ThreadInput {
-    const char* ssid;
-    const char* passphrase;
-    const char* key;
-};
-const ThreadInput kThreadInputs[] = {
-    {"IEEE", "password", kIeeeKey1},
-    {"ThisIsASSID", "ThisIsAPassword", kIeeeKey2},
-    {"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", kIeeeKey3},
-    {"home-net", kFortyBytes, kOrderKey},
-};
+// The inputs: the first four rows of the table, all accepted.
+constexpr int kThreadInputs = 4;
 constexpr int kThreads = 8;
 constexpr int kCallsPerThread = 2;
 std::string threadResults[kThreads][kCallsPerThread];
 
 void callFromThread(int index) {
-    const ThreadInput& input = kThreadInputs[index % 4];
+    const PhraseVector& input = kPhraseVectors[index % kThreadInputs];
     PhraseToValue function = phraseToValue();
     for (int call = 0; call < kCallsPerThread; ++call) {
         FakeJni fake;
@@ -214,7 +190,8 @@ TEST(PhraseToValueThreads, OverlappingCallsEachGetTheirOwnKey) {
     const std::string printed = captureStdout([] { runConcurrently(kThreads, callFromThread); });
     for (int i = 0; i < kThreads; ++i) {
         for (int call = 0; call < kCallsPerThread; ++call) {
-            EXPECT_EQ(threadResults[i][call], kThreadInputs[i % 4].key) << "thread " << i << " call " << call;
+            EXPECT_EQ(threadResults[i][call], kPhraseVectors[i % kThreadInputs].key)
+                << "thread " << i << " call " << call;
         }
     }
     // One derivation at a time: each block-1 trace line is followed by the

@@ -227,7 +227,7 @@ TEST(Resources, StackUseOfTheNativeMethod) {
     ASSERT_NE(stackExport, nullptr);
     std::size_t used = 0;
     withStdoutDiscarded([&] { used = stackTouched(callExport) - stackTouched(doNothing); });
-    std::fprintf(stderr, "native method stack use, C library's printf included: %zu bytes (%zu-bit)\n", used,
+    std::fprintf(stderr, "native method stack use, C library's fputs and fflush included: %zu bytes (%zu-bit)\n", used,
                  8 * sizeof(void*));
     RecordProperty("stack_bytes", static_cast<int>(used));
     EXPECT_GT(used, 0u);

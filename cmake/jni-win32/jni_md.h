@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 /*
  * Machine-dependent JNI definitions for Windows, 32-bit (x86) and 64-bit
- * (x64), for building the DLL with MinGW on a JDK that ships no Windows
- * headers. JNI fixes these: JNICALL is the stdcall convention on 32-bit
- * Windows and the one x64 calling convention on 64-bit Windows (where
- * __stdcall means nothing, so it is left out); jint is 32 bits on both, jlong
- * 64 bits and jbyte a signed 8-bit value.
+ * (x64, arm64), for building the DLL with MinGW or clang on a JDK that ships
+ * no Windows headers. JNI fixes these: JNICALL is the stdcall convention on
+ * 32-bit Windows and the one calling convention of 64-bit Windows there
+ * (where __stdcall means nothing, so it is left out); jint is 32 bits on all,
+ * jlong 64 bits and jbyte a signed 8-bit value.
  */
 #ifndef WPAPSK_JNI_MD_WIN32_H
 #define WPAPSK_JNI_MD_WIN32_H

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "hex.h"
+#include "phrase_vectors.h"
 
-constexpr const char kTracePrefix[] = "PBKDF2: calling matrixHmacSha1 with digest: ";
-constexpr const char kTooLong[] = "Pass-Phrase is too long!  Valid length is 8 to 63 characters.";
-constexpr const char kTooShort[] = "Pass-Phrase is too short!  Valid length is 8 to 63 characters.";
-constexpr const char kSsidTooLong[] = "ESSID is too long!  Length must be 32 characters or less.";
+constexpr const char kTracePrefix[] = WPAPSK_TRACE_PREFIX;
+constexpr const char kTooLong[] = WPAPSK_TOO_LONG;
+constexpr const char kTooShort[] = WPAPSK_TOO_SHORT;
+constexpr const char kSsidTooLong[] = WPAPSK_SSID_TOO_LONG;
 
 // The two trace lines of an accepted derivation over `ssid`.
 inline std::string traceLines(const std::string& ssid) {

@@ -33,6 +33,7 @@ package com.tavix.pelmot.internal.win32;
  *   <li>{@code linux-riscv64}
  *   <li>{@code windows-x86}
  *   <li>{@code windows-x86_64}
+ *   <li>{@code windows-aarch64}
  * </ul>
  *
  * <h2>Native access (JDK 24 and later)</h2>
@@ -119,7 +120,10 @@ public final class WpaToPskConverter {
      * key, and a JVM derives one key at a time. The output is written while the lock is held: if
      * the process's standard output is a pipe that nobody reads, a write blocks once the pipe is
      * full and every thread's call waits behind it, so a process that starts a JVM using this
-     * class must read or redirect the child's standard output.
+     * class must read or redirect the child's standard output. Each class loader that loads this
+     * class gets a copy of the library, with a lock of its own, so two copies derive at once; each
+     * trace line and message still reaches standard output whole, written in one piece under the C
+     * runtime's lock of the stream.
      *
      * @param ssid the network name (SSID), 0 to 32 bytes of modified UTF-8
      * @param passphrase the pass-phrase, 8 to 63 bytes of modified UTF-8

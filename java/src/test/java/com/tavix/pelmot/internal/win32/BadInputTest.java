@@ -11,9 +11,9 @@ import org.junit.jupiter.api.Test;
 
 class BadInputTest {
 
-    private static final String PREFIX = "PBKDF2: calling matrixHmacSha1 with digest: ";
+    static final String PREFIX = "PBKDF2: calling matrixHmacSha1 with digest: ";
     private static final String TOO_LONG = "Pass-Phrase is too long!  Valid length is 8 to 63 characters.";
-    private static final String TOO_SHORT = "Pass-Phrase is too short!  Valid length is 8 to 63 characters.";
+    static final String TOO_SHORT = "Pass-Phrase is too short!  Valid length is 8 to 63 characters.";
     private static final String SSID_TOO_LONG = "ESSID is too long!  Length must be 32 characters or less.";
 
     @Test
