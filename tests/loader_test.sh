@@ -34,6 +34,12 @@ run() {
 keyed() { grep -qx "$ieee" "$work/out"; }
 files() { (cd "$1" 2>/dev/null && ls -A) | tr '\n' ' '; }
 fresh() { rm -rf "$work/$1"; mkdir -p "$work/$1"; chmod 700 "$work/$1"; echo "$work/$1"; }
+# shared <name>: a fresh directory where another user (setpriv) can reach it:
+# the work directory may sit below a folder only root can enter (a clone made
+# in mktemp -d's 0700 directory), so these live in a 0755 one of root's in /tmp.
+shared_base=$(mktemp -d) && chmod 755 "$shared_base" || exit 1
+trap 'rm -rf "$shared_base"' EXIT
+shared() { mkdir -p "$shared_base/$1"; chmod 700 "$shared_base/$1"; echo "$shared_base/$1"; }
 
 # The content name the loader gives this jar's library.
 probe=$(fresh probe)
@@ -145,7 +151,7 @@ if [ "$(id -u)" = 0 ]; then
     # XDG_CACHE_HOME through a symbolic link of another user's, in a sticky
     # directory of root's, to a directory of root's: nothing is made where it
     # leads, and the private temporary directory serves.
-    links=$(fresh links)
+    links=$(shared links)
     chmod 1777 "$links"
     mkdir -m 700 "$work/roots"
     setpriv --reuid=65534 --regid=65534 --clear-groups ln -s "$work/roots" "$links/theirs"
@@ -194,13 +200,15 @@ if [ $native = no ]; then
     echo "NOT TESTED: race against another user (an emulated JVM)"
     ok race_skipped_emulated
 elif [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && [ -f "$foreign" ]; then
-    race=$(fresh race)
+    race=$(shared race)
     chmod 1777 "$race"
     as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     "${as_nobody[@]}" mkdir -m 755 "$race/theirs"
     "${as_nobody[@]}" mkdir -p "$race/theirs/evil/wpapsk"
     cp "$foreign" "$race/evil.so" && chmod 555 "$race/evil.so"
     "${as_nobody[@]}" cp "$race/evil.so" "$race/theirs/evil/wpapsk/$cached"
+    # Without the other user's planted copy the race below would prove nothing.
+    [ -f "$race/theirs/evil/wpapsk/$cached" ] || fail race_setup "the other user could not plant a library in $race/theirs"
     # One run before the swapping starts (a loader that trusts the place makes
     # its cache there now), then the swapper trades the two directories' names.
     tmp=$(fresh tmp)
