@@ -25,9 +25,10 @@ void xorWords(std::uint8_t pad[kSha1BlockSize], std::uint64_t with) {
     }
 }
 
-// Deeper than the frames under one `matrixHmacSha1` call on every target
-// (the register HMAC's, with its spill slots and realignment, is the deepest).
-constexpr std::size_t kHmacStackBytes = 1024;
+// Deeper than the frames under one `matrixHmacSha1` call on every target:
+// the deepest, the vector schedule's register HMAC on x86-64, with its two
+// areas of words and its spill slots, takes about 1.4 KiB.
+constexpr std::size_t kHmacStackBytes = 2048;
 
 }  // namespace
 
