@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.tools;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
+
 /**
  * What the command line asks for, and the usage that explains it: {@code [--wpa-supplicant] [-o
  * FILE] [--] <ssid> [<passphrase>]}, or {@code -h}, {@code --help}, {@code --version}.
