@@ -34,9 +34,11 @@ wpapsk_maven(_maven ${_maven_dir})
 set(_jar ${_maven_dir}/wpapsk-${WPAPSK_VERSION}.jar)
 add_custom_target(release_jar ALL
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${_maven_dir}/natives -DVERSION=${WPAPSK_VERSION}
-        "-DLIBRARIES=${_libraries}" -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
+        "-DLIBRARIES=${_libraries}" -DTABLE=${WPAPSK_PLATFORM_TABLE} -DNATIVE_CODE=${_maven_dir}/native-code.bnd
+        -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${_maven_dir}/classes ${_maven_dir}/maven-status
     COMMAND ${_maven} -Prelease package -Dmaven.test.skip=true -Dwpapsk.natives=${_maven_dir}/natives
+        -Dwpapsk.nativeCode=${_maven_dir}/native-code.bnd
     COMMAND ${CMAKE_COMMAND} -DJAR=${_jar} "-DREQUIRED=${_platform_KEYS}" -DWORK=${_maven_dir}/check
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckJarNatives.cmake
     COMMAND ${CMAKE_COMMAND} -DBOM=${_maven_dir}/bom.json -DSTAGE=${_maven_dir}/natives
