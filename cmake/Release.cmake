@@ -92,6 +92,17 @@ add_test(NAME release_jars_licence
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckJarLicence.cmake)
 find_program(WPAPSK_BASH bash REQUIRED)
 add_test(NAME source_spdx_lines COMMAND ${WPAPSK_BASH} ${PROJECT_SOURCE_DIR}/tests/spdx_test.sh ${PROJECT_SOURCE_DIR})
+# A user's Maven project that asks for the version range [1.0,2.0) gets the
+# release's jar from maven-repository/ as a file: repository (its
+# maven-metadata.xml), and its tests derive the key with it in this JVM.
+find_program(WPAPSK_JAVA java REQUIRED DOC "A JDK's java (Debian package openjdk-17-jdk)")
+# In its JDK's folder, where Surefire reads the JDK's version (for /usr/bin/java it
+# would take Java 8, and put everything on the class path).
+file(REAL_PATH ${WPAPSK_JAVA} _test_java)
+add_test(NAME release_version_range
+    COMMAND ${WPAPSK_BASH} ${PROJECT_SOURCE_DIR}/tests/consumer_test.sh ${WPAPSK_MAVEN}
+        ${CMAKE_BINARY_DIR}/tests/range/repository "[1.0,2.0)" ${CMAKE_BINARY_DIR}/tests/range/build
+        ${_test_java} ${CMAKE_BINARY_DIR}/tests/range/cache quick --remote ${_dist}/maven-repository)
 find_program(WPAPSK_PYTHON3 python3 DOC "Python 3 (Debian package python3)")
 find_program(WPAPSK_GPG gpg DOC "GnuPG (Debian package gnupg)")
 find_program(WPAPSK_GPGV gpgv DOC "GnuPG's signature check (Debian package gpgv)")
