@@ -29,7 +29,8 @@ described=$("$tools/jar" --describe-module --file "$jar" --release 9 2>&1)
 majors=$(mkdir -p "$work/classes" && cd "$work/classes" && unzip -q "$jar" '*.class' &&
     find . -name '*.class' -exec sh -c 'printf "%s %d\n" "$1" "$(od -An -j7 -N1 -tu1 "$1")"' _ {} \; | sort)
 if grep -q "^$module@.* jar:.*!/META-INF/versions/9/module-info.class" <<<"$described" &&
-    grep -qx "exports com.tavix.pelmot.internal.win32" <<<"$described" && grep -qx "exports com.tavix.pelmot.tools" <<<"$described" &&
+    [ "$(grep '^exports ' <<<"$described")" = "exports com.tavix.pelmot.internal.win32" ] &&
+    grep -qx "main-class com.tavix.pelmot.tools.WpaPsk" <<<"$described" &&
     [ "$(grep -c . <<<"$majors")" -gt 1 ] &&
     [ "$(grep -v ' 52$' <<<"$majors")" = "./META-INF/versions/9/module-info.class 53" ]; then
     ok module_descriptor_only_versioned_class
