@@ -583,9 +583,11 @@ escaped usage_names_jar_escaped     err 2 "usage: java -jar $work/jar$shown/wpap
     -- "$java" -jar "$work/jar$esc/wpapsk.jar" --frob
 escaped wrapper_java_escaped        err 3 "wpa-psk: no JVM: '$work/none$shown' is not found (install a JDK, or set WPAPSK_JAVA)" \
     -- env WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$work/none$esc" "$repo/wpa-psk" IEEE password
+# (JDK 25 warns of the missing java.io.tmpdir itself, a line of its own.)
 XDG_CACHE_HOME="$work/cache$esc" "$java" -Djava.io.tmpdir="$work/none" -jar "$bin/wpapsk.jar" IEEE password >"$work/out" 2>"$work/err"
 status=$?
-if [ "$status" = 3 ] && [ "$(wc -l <"$work/err")" = 1 ] && grep -qF "$work/cache$shown/wpapsk: not used: the directory $work/cache$shown on its path" "$work/err" &&
+if [ "$status" = 3 ] && [ "$(grep -cv '^WARNING: java.io.tmpdir directory does not exist$' "$work/err")" = 1 ] &&
+    grep -qF "$work/cache$shown/wpapsk: not used: the directory $work/cache$shown on its path" "$work/err" &&
     ! grep -q "$(printf '\033')" "$work/err"; then
     pass loader_error_escaped
 else
