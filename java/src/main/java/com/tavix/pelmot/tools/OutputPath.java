@@ -17,7 +17,7 @@ import java.util.Deque;
  * found by following its path the way the kernel does ({@link PathWalk}), and trusted only when
  * nobody but the user and root can change where that path leads: every directory on it, FILE's
  * own included, and every symbolic link on the way passes the loader's rule ({@link
- * com.tavix.pelmot.internal.trust.DirectoryRule}).
+ * FileEntry#refusal(Path, boolean)}).
  *
  * <p>Refused (exit 4): FILE that is a symbolic link, a directory, or anything else that is not a
  * regular file (a device, a FIFO, a socket), and a path the rule refuses. A name the file system

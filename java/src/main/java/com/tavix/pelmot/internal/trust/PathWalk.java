@@ -10,7 +10,7 @@ import java.util.Deque;
 
 /**
  * A path followed name by name as the kernel follows it, each name read once ({@link FileEntry})
- * and each directory checked ({@link DirectoryRule}, as one on the way) before the next name is
+ * and each directory checked ({@link FileEntry#refusal(Path, boolean)}, as one on the way) before the next name is
  * looked up in it, so that what a checked directory holds can change afterwards only by the
  * user's or root's hand. A symbolic link on the way must be root's or the user's; its target's
  * names are walked in its place, from the root if it is absolute. {@code ..} is the physical
@@ -105,7 +105,7 @@ public final class PathWalk {
 
     private void follow(Path link, FileEntry found, Deque<Path> names) throws IOException {
         if (!found.trustedOwner) {
-            throw new Refused("the symbolic link " + link + " on its path " + DirectoryRule.belongsTo(found.uid, found.owner)
+            throw Refused.of("the symbolic link " + link + " on its path " + FileEntry.belongsTo(found.uid, found.owner)
                     + ", who could point it elsewhere; name the directory without it");
         }
         if (++links > MAX_LINKS) {
@@ -133,9 +133,9 @@ public final class PathWalk {
     }
 
     private void enter(Path next, FileEntry found) throws IOException {
-        String refusal = DirectoryRule.refusal(next, found, false);
+        String refusal = found.refusal(next, false);
         if (refusal != null) {
-            throw new Refused("the directory " + next + " on its path " + refusal);
+            throw Refused.of("the directory " + next + " on its path " + refusal);
         }
         directory = next;
         entry = found;

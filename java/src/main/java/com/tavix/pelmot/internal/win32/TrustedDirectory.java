@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.internal.win32;
 
-import com.tavix.pelmot.internal.trust.DirectoryRule;
 import com.tavix.pelmot.internal.trust.FileEntry;
 import com.tavix.pelmot.internal.trust.PathWalk;
 import com.tavix.pelmot.internal.trust.Refused;
@@ -28,11 +27,11 @@ import java.util.Set;
  * directory itself up to the root.
  *
  * <p>POSIX: the path is walked as the kernel walks it ({@link PathWalk}), every directory on it
- * and every symbolic link on the way held to {@link DirectoryRule}; the directory itself is no
- * symbolic link, is the user's and is not writable by group or others. Windows, where the file
- * system has ACLs: the same owner rule and {@link WindowsAcl}'s rule for each directory. Missing
- * directories are created with mode 0700, each checked after its mkdir to be the one made, and
- * nothing is ever repaired.
+ * and every symbolic link on the way held to the one rule ({@link FileEntry#refusal(Path,
+ * boolean)}); the directory itself is no symbolic link, is the user's and is not writable by
+ * group or others. Windows, where the file system has ACLs: the same owner rule and {@link
+ * WindowsAcl}'s rule for each directory. Missing directories are created with mode 0700, each
+ * checked after its mkdir to be the one made, and nothing is ever repaired.
  */
 final class TrustedDirectory {
 
@@ -54,8 +53,8 @@ final class TrustedDirectory {
         Deque<Path> missing;
         try {
             missing = walk.walk(named ? absolute.getParent() : absolute);
-        } catch (Refused e) {
-            throw new IOException("not used: " + e.getMessage(), e);
+        } catch (IOException e) {
+            throw e instanceof Refused ? new IOException("not used: " + e.getMessage(), e) : e;
         }
         Path real = walk.directory();
         FileEntry entry = walk.entry();
@@ -74,7 +73,7 @@ final class TrustedDirectory {
             create(walk.directory(), real);
             return real;
         }
-        String refusal = entry.directory ? DirectoryRule.refusal(real, entry, true) : "is not a directory (or a symbolic link)";
+        String refusal = entry.directory ? entry.refusal(real, true) : "is not a directory (or a symbolic link)";
         if (refusal != null) {
             throw new IOException("not used: " + real + " " + refusal);
         }
@@ -134,7 +133,7 @@ final class TrustedDirectory {
             return "is not a directory (or a symbolic link)";
         }
         if (made.uid != FileEntry.user()) {
-            return DirectoryRule.belongsTo(made.uid, null);
+            return FileEntry.belongsTo(made.uid, null);
         }
         return made.mode == 0700 ? null : "has mode " + Integer.toOctalString(made.mode) + ", not 700";
     }

@@ -44,7 +44,7 @@ class DirectoryRuleTest {
         "own | 1000 | 0700 | 0    | belongs to another user (uid 1000), who could replace what the path leads to",
     })
     void rule(String which, int uid, String mode, int user, String expected) {
-        String refusal = DirectoryRule.refusal(uid, null, Integer.parseInt(mode, 8), user, which.equals("own"), "/d");
+        String refusal = FileEntry.refusal(uid, null, Integer.parseInt(mode, 8), user, which.equals("own"), "/d");
         assertEquals(expected, refusal == null ? "ok" : refusal);
     }
 
@@ -57,9 +57,9 @@ class DirectoryRuleTest {
         "/tmp/$(x)               | chmod g-w '/tmp/$(x)' fixes that",
     })
     void fixNamesTheDirectoryAsAShellWord(String path, String fix) {
-        String refusal = DirectoryRule.refusal(1000, "alice", 0775, 1000, false, path);
+        String refusal = FileEntry.refusal(1000, "alice", 0775, 1000, false, path);
         assertEquals(fix, refusal.substring(refusal.indexOf("chmod")));
         assertEquals("belongs to nobody (uid 65534), who could replace what the path leads to",
-                DirectoryRule.refusal(65534, "nobody", 0755, 1000, false, path));
+                FileEntry.refusal(65534, "nobody", 0755, 1000, false, path));
     }
 }
