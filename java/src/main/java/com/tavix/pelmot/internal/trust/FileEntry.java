@@ -138,7 +138,7 @@ public final class FileEntry {
         return "belongs to " + (name != null ? name : "another user") + (uid >= 0 ? " (uid " + uid + ")" : "");
     }
 
-    /** Four octal digits, as {@code stat -c %04a} shows them. */
+    /** The permission bits as four octal digits: 0775, 1777. */
     static String octal(int mode) {
         String digits = Integer.toOctalString(mode & 07777);
         return "0000".substring(digits.length()) + digits;
