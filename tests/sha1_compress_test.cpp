@@ -49,7 +49,7 @@ TEST(Sha1Compressions, EveryCompressionWritesTheFipsScheduleAndChangesOnlyTheSta
             Sha1Context ctx = blockNumber(random, n);
             const Sha1Context before = ctx;
             std::memset(sha1Schedule, 0xee, sizeof sha1Schedule);
-            sha1CompressWith(compression, &ctx);
+            sha1EntryPointsOf(compression).compress(&ctx);
 
             std::uint32_t expected[80];
             referenceSchedule(before.block, expected);
@@ -82,7 +82,7 @@ TEST(Sha1Compressions, EveryOneLeavesThePortableStateAndScheduleAfterTheSameBloc
             sha1CompressPortable(&portable);
             std::uint32_t portableSchedule[80];
             std::memcpy(portableSchedule, sha1Schedule, sizeof portableSchedule);
-            sha1CompressWith(other, &hardware);
+            sha1EntryPointsOf(other).compress(&hardware);
 
             ASSERT_EQ(stateHex(hardware), stateHex(portable)) << compressionName(other) << ", block " << n;
             ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule))
