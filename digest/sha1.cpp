@@ -132,7 +132,9 @@ bool sha1ProcessorHas(const Sha1ProcessorFacts& facts, Sha1Compression compressi
 
 Sha1Compression sha1CompressionFor(const Sha1ProcessorFacts& facts, const char* setting) {
     using C = Sha1Compression;
-    if (setting == nullptr || settingIs(setting, "auto")) {
+    // Empty (or only white space) as unset: how shells and container files
+    // write a variable they mean to leave unset.
+    if (setting == nullptr || settingIs(setting, "") || settingIs(setting, "auto")) {
         return firstItHas(facts, {C::shaExtensions, C::avx2, C::ssse3, C::armv8});
     }
     // A variant the processor lacks: the best it has below it.

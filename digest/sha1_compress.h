@@ -108,12 +108,13 @@ bool sha1ProcessorHas(const Sha1ProcessorFacts& facts, Sha1Compression compressi
 
 // What the value `setting` of the environment variable WPAPSK_SHA1 chooses on
 // a processor with `facts` (`setting` null: the variable is unset), from what
-// `sha1ProcessorHas` says. Unset or "auto": the best it has, the SHA
+// `sha1ProcessorHas` says. Unset, empty or "auto": the best it has, the SHA
 // extensions, else the AVX2 vector schedule, else the SSSE3 one, else the
 // Armv8 instructions, else the portable code. "avx2": the AVX2 schedule, else
 // the SSSE3 one, else the portable code; "ssse3": the SSSE3 schedule, else the
 // portable code; "armv8": the Armv8 instructions, else the portable code;
-// "portable", and every other value: the portable code. So a word for another
+// "portable", and every other value: the portable code (so a misspelt word
+// still escapes an instruction the processor lacks). So a word for another
 // architecture's variant is the portable code. Letters in any case, leading
 // and trailing white space ignored. Reads nothing but its arguments.
 Sha1Compression sha1CompressionFor(const Sha1ProcessorFacts& facts, const char* setting);
