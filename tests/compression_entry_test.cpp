@@ -8,7 +8,8 @@
 // them ran, and a dispatch that swapped them would pass every other test here.
 // So the proof reads the library's own dispatch: every way in calls through a
 // row of `Sha1EntryPoints`, and the tests below hold each row to the functions
-// it must name, and each way in to the row in use.
+// it must name, and each way in to the row in use. (What really ran is also
+// seen from outside, in qemu's log under its CPU models: cpu_models/.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
