@@ -1,19 +1,28 @@
 # SPDX-License-Identifier: Apache-2.0
-# cmake -DSTAGE=<dir> -DVERSION=<v> -DLIBRARIES=<key>=<file name>=<path>;... -P StageNatives.cmake
+# cmake -DSTAGE=<dir> -DVERSION=<v> -DLIBRARIES=<key>=<file name>=<path>;...
+#       -DTABLE=<java/platforms.txt> -DNATIVE_CODE=<file> -P StageNatives.cmake
 #
 # Lays out STAGE as the jar holds the native libraries:
 # com/tavix/pelmot/wpapsk/native/<key>/<file name>, and beside them
 # index.properties: version=<v>, then <key>=<file name> <size> <sha256> for
 # each library, in the order given (the loader reads it; the check reads it).
+# Writes NATIVE_CODE, the instruction that gives bnd (java/pom.xml) the
+# bundle's Bundle-NativeCode header: a clause for each library with its
+# platform's OSGi osname and processor from TABLE, then the optional "*",
+# which lets the bundle resolve on a platform the jar does not serve.
 cmake_minimum_required(VERSION 3.25)
-foreach(var STAGE VERSION LIBRARIES)
+foreach(var STAGE VERSION LIBRARIES TABLE NATIVE_CODE)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
 endforeach()
-set(folder ${STAGE}/com/tavix/pelmot/wpapsk/native)
+include(${CMAKE_CURRENT_LIST_DIR}/PlatformTable.cmake)
+wpapsk_read_platforms(platform ${TABLE})
+set(entries com/tavix/pelmot/wpapsk/native)
+set(folder ${STAGE}/${entries})
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${folder})
+set(native_code "")
 set(index "# The native libraries of this jar, written by the build: key=file size sha256\nversion=${VERSION}\n")
 foreach(library IN LISTS LIBRARIES)
     if(NOT library MATCHES "^([^=]+)=([^=]+)=(.+)$")
@@ -31,5 +40,16 @@ foreach(library IN LISTS LIBRARIES)
     file(SIZE ${path} size)
     file(SHA256 ${path} sum)
     string(APPEND index "${key}=${name} ${size} ${sum}\n")
+    if(NOT key IN_LIST platform_KEYS)
+        message(FATAL_ERROR "${TABLE} has no line for ${key}")
+    endif()
+    set(clause "${entries}/${key}/${name};osname=${platform_${key}_OSNAME}")
+    foreach(processor IN LISTS platform_${key}_PROCESSOR)
+        string(APPEND clause ";processor=${processor}")
+    endforeach()
+    # (A string, not a list: a clause holds semicolons.)
+    string(APPEND native_code "${clause}, ")
 endforeach()
 file(WRITE ${folder}/index.properties "${index}")
+string(APPEND native_code "*")
+file(WRITE ${NATIVE_CODE} "# Written by cmake/StageNatives.cmake from ${TABLE}\nBundle-NativeCode: ${native_code}\n")

@@ -29,7 +29,8 @@ described=$("$tools/jar" --describe-module --file "$jar" --release 9 2>&1)
 majors=$(mkdir -p "$work/classes" && cd "$work/classes" && unzip -q "$jar" '*.class' &&
     find . -name '*.class' -exec sh -c 'printf "%s %d\n" "$1" "$(od -An -j7 -N1 -tu1 "$1")"' _ {} \; | sort)
 if grep -q "^$module@.* jar:.*!/META-INF/versions/9/module-info.class" <<<"$described" &&
-    grep -qx "exports com.tavix.pelmot.internal.win32" <<<"$described" && grep -qx "exports com.tavix.pelmot.tools" <<<"$described" &&
+    [ "$(grep '^exports ' <<<"$described")" = "exports com.tavix.pelmot.internal.win32" ] &&
+    grep -qx "main-class com.tavix.pelmot.tools.WpaPsk" <<<"$described" &&
     [ "$(grep -c . <<<"$majors")" -gt 1 ] &&
     [ "$(grep -v ' 52$' <<<"$majors")" = "./META-INF/versions/9/module-info.class 53" ]; then
     ok module_descriptor_only_versioned_class
@@ -42,6 +43,16 @@ if "$tools/javac" --release 9 -Xlint:all -Werror -p "$jar" -d "$work/app" $(find
     ok application_compiles_without_warning
 else
     fail application_compiles_without_warning "$(head -n 5 "$work/out")"
+fi
+
+# The rules the loader and the front end share are no API: neither the module
+# nor the bundle exports their package.
+manifest=$(unzip -p "$jar" META-INF/MANIFEST.MF | tr -d '\r' | sed -e ':a' -e 'N' -e '$!ba' -e 's/\n //g')
+if grep -qx "contains com.tavix.pelmot.internal.trust" <<<"$described" && ! grep -q "exports com.tavix.pelmot.internal.trust" <<<"$described" &&
+    grep -q '^Export-Package: ' <<<"$manifest" && ! grep '^Export-Package: ' <<<"$manifest" | grep -q 'internal\.trust'; then
+    ok shared_rules_not_exported
+else
+    fail shared_rules_not_exported "$(grep -e trust <<<"$described") / $(grep '^Export-Package' <<<"$manifest")"
 fi
 
 # On the module path, native access granted to the module: the key, nothing on stderr.

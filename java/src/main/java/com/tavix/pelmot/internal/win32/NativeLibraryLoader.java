@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.internal.win32;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -16,6 +17,9 @@ import java.util.Map;
  * <ol>
  *   <li>the file named by the system property {@value #LIBRARY_PROPERTY}, exactly that file, with
  *       no fallback;
+ *   <li>inside an OSGi framework, the file the bundle's class loader supplies from the bundle's
+ *       {@code Bundle-NativeCode} ({@link FrameworkLibrary}); if it supplies none, or that file
+ *       does not load (taken by another class loader), the steps below;
  *   <li>the library this jar carries for the JVM's platform ({@link PlatformKey}), copied into a
  *       cache directory ({@link CacheCopy}) and loaded from there: the directory named by
  *       {@value #DIRECTORY_PROPERTY} if set (for a {@code noexec} temporary directory), otherwise
@@ -27,7 +31,8 @@ import java.util.Map;
  * </ol>
  *
  * <p>When nothing loads, one {@link UnsatisfiedLinkError} names the platform and every attempt
- * (each also as a suppressed exception). The loader's classes are Java 8 bytecode and use newer
+ * (each also as a suppressed exception), its text escaped ({@link PrintableText}): a path from the
+ * environment cannot drive the terminal it is shown on. The loader's classes are Java 8 bytecode and use newer
  * APIs only by name.
  */
 final class NativeLibraryLoader {
@@ -78,6 +83,13 @@ final class NativeLibraryLoader {
                 } catch (UnsatisfiedLinkError e) {
                     attempts.add(attempt("-D" + LIBRARY_PROPERTY + "=" + explicit + ": ", e));
                     throw failure(osName, osArch, key, "not read (the library property names the file)", false, attempts);
+                }
+            }
+            ClassLoader own = NativeLibraryLoader.class.getClassLoader();
+            if (FrameworkLibrary.isBundleClassLoader(own)) {
+                String file = FrameworkLibrary.find(own, NAME, attempts);
+                if (file != null && loadFile(Paths.get(file), attempts)) {
+                    return;
                 }
             }
             try {
@@ -240,7 +252,9 @@ final class NativeLibraryLoader {
             text.append("; this jar has no library for ").append(key).append(": start the JVM with -D").append(LIBRARY_PROPERTY)
                     .append("=<file>, or -Djava.library.path=<directory holding ").append(System.mapLibraryName(NAME)).append(">");
         }
-        UnsatisfiedLinkError error = new UnsatisfiedLinkError(text.toString());
+        // Paths from the environment (XDG_CACHE_HOME, the home directory, LOCALAPPDATA,
+        // java.library.path) and what the JVM said of them may hold escape sequences.
+        UnsatisfiedLinkError error = new UnsatisfiedLinkError(PrintableText.of(text.toString()));
         for (Throwable attempt : attempts) {
             error.addSuppressed(attempt);
         }
