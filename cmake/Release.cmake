@@ -33,8 +33,8 @@ set(_maven_dir ${CMAKE_BINARY_DIR}/java)
 wpapsk_maven(_maven ${_maven_dir})
 set(_jar ${_maven_dir}/wpapsk-${WPAPSK_VERSION}.jar)
 add_custom_target(release_jar ALL
-    COMMAND ${CMAKE_COMMAND} -DSTAGE=${_maven_dir}/natives -DVERSION=${WPAPSK_VERSION}
-        "-DLIBRARIES=${_libraries}" -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${_maven_dir}/natives -DSOURCES=${_maven_dir}/generated-sources/libraries
+        -DVERSION=${WPAPSK_VERSION} "-DLIBRARIES=${_libraries}" -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${_maven_dir}/classes ${_maven_dir}/maven-status
     COMMAND ${_maven} -Prelease package -Dmaven.test.skip=true -Dwpapsk.natives=${_maven_dir}/natives
     COMMAND ${CMAKE_COMMAND} -DJAR=${_jar} "-DREQUIRED=${_platform_KEYS}" -DWORK=${_maven_dir}/check

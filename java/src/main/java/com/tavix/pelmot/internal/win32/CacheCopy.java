@@ -30,21 +30,18 @@ final class CacheCopy {
     /** The jar's bytes of one library, read and checked against the index's SHA-256 on first use only. */
     static final class Library {
         final LibraryIndex.Entry entry;
-        /** The CRC-32 the jar records for it, or -1: the warm check's expected value. */
-        final long jarCrc32;
         private final ClassLoader loader;
         private byte[] bytes;
 
-        Library(LibraryIndex.Entry entry, long jarCrc32, ClassLoader loader, byte[] bytes) {
+        Library(LibraryIndex.Entry entry, ClassLoader loader, byte[] bytes) {
             this.entry = entry;
-            this.jarCrc32 = jarCrc32;
             this.loader = loader;
             this.bytes = bytes;
         }
 
         byte[] bytes() throws IOException {
             if (bytes == null) {
-                byte[] read = LibraryIndex.readResource(loader, entry.resource(), null, null);
+                byte[] read = LibraryIndex.readResource(loader, entry.resource());
                 if (read.length != entry.size || !hex(Sha256.of(read)).equals(entry.sha256)) {
                     throw new IOException(entry.resource() + " does not match the jar's index");
                 }
@@ -68,7 +65,7 @@ final class CacheCopy {
         LibraryIndex.Entry entry = library.entry;
         Path real = TrustedDirectory.prepare(directory);
         Path target = real.resolve(entry.cacheName(version));
-        if (matches(target, entry, library.jarCrc32)) {
+        if (matches(target, entry, entry.crc32)) {
             return target;
         }
         byte[] bytes = library.bytes();
@@ -117,9 +114,9 @@ final class CacheCopy {
 
     /**
      * True if {@code file} is a good copy: a regular file (no link) of the user's, read-only, of
-     * the entry's size, whose CRC-32 is {@code crc32}, or whose SHA-256 is the entry's when no
-     * CRC-32 is known (-1). In a directory that {@link TrustedDirectory} passed, nobody else can
-     * have put the file there; the name, size and CRC-32 catch a copy damaged by accident.
+     * the entry's size, whose CRC-32 is {@code crc32}. In a directory that {@link TrustedDirectory}
+     * passed, nobody else can have put the file there; the name, size and CRC-32 catch a copy
+     * damaged by accident.
      */
     static boolean matches(Path file, LibraryIndex.Entry entry, long crc32) throws IOException {
         if (TrustedDirectory.posix(file)) {
@@ -147,21 +144,16 @@ final class CacheCopy {
                 return false;
             }
         }
-        CRC32 crc = crc32 < 0 ? null : new CRC32();
-        Sha256 digest = crc32 < 0 ? new Sha256() : null;
+        CRC32 crc = new CRC32();
         // java.io, whose classes every JVM has loaded at start (NIO's streams cost a fresh JVM
         // milliseconds).
         try (InputStream in = new java.io.FileInputStream(file.toFile())) {
             byte[] buffer = new byte[16384];
             for (int n; (n = in.read(buffer)) > 0; ) {
-                if (crc != null) {
-                    crc.update(buffer, 0, n);
-                } else {
-                    digest.update(buffer, 0, n);
-                }
+                crc.update(buffer, 0, n);
             }
         }
-        return crc != null ? crc.getValue() == crc32 : hex(digest.digest()).equals(entry.sha256);
+        return crc.getValue() == crc32;
     }
 
     /** Clears the DOS read-only attribute of {@code file} (not of a link's target) if it is there. */

@@ -14,8 +14,8 @@ import java.util.TreeMap;
 
 /**
  * The jar's index of its libraries ({@value #INDEX}: {@code version=<v>}, then {@code
- * <key>=<file> <size> <sha256>} per platform, as the build writes it), and the reading of
- * resources from the class path.
+ * <key>=<file> <size> <sha256> <crc32>} per platform, as the build writes it, and compiled into
+ * the loader as {@link BuiltLibraries#INDEX}), and the reading of resources from the class path.
  */
 final class LibraryIndex {
 
@@ -31,12 +31,15 @@ final class LibraryIndex {
         final String file;
         final long size;
         final String sha256;
+        /** The CRC-32 of the file: what a warm start checks its cached copy by. */
+        final long crc32;
 
-        Entry(String key, String file, long size, String sha256) {
+        Entry(String key, String file, long size, String sha256, long crc32) {
             this.key = key;
             this.file = file;
             this.size = size;
             this.sha256 = sha256;
+            this.crc32 = crc32;
         }
 
         String resource() {
@@ -52,9 +55,6 @@ final class LibraryIndex {
 
     final String version;
     final Map<String, Entry> entries;
-    /** The resource whose CRC-32 the jar that held the index gave, and that CRC-32 (-1: none). */
-    private String crcResource;
-    private long crc;
 
     LibraryIndex(String version, Map<String, Entry> entries) {
         this.version = version;
@@ -62,38 +62,31 @@ final class LibraryIndex {
     }
 
     /**
-     * The CRC-32 that the jar's central directory records for {@code entry}'s resource, or -1 if
-     * the index was not read straight from a jar or the entry is not the one asked for. Only a
-     * hint for the cache's warm check: the SHA-256 of the index is what decides.
+     * The index the loader was built with, if the jar carries it: every copy of {@value #INDEX}
+     * that {@code loader} finds must be the text of {@link BuiltLibraries#INDEX}; none at all (a
+     * jar stripped of its libraries) is an index of no libraries. Else an {@link IOException}:
+     * two copies that differ, or one that is not this build's (another version of the jar,
+     * found first).
      */
-    long crc32(Entry entry) {
-        return entry.resource().equals(crcResource) ? crc : -1;
-    }
-
-    /**
-     * Reads the index; a jar without one carries no libraries. With the CRC-32 of the library
-     * for {@code key} (named as the build names it, {@code System.mapLibraryName}), where the jar
-     * records one.
-     */
-    static LibraryIndex read(ClassLoader loader, String key) throws IOException {
-        String library = key == null ? null : RESOURCE_FOLDER + key + "/" + System.mapLibraryName("wpapsk");
-        long[] crc = {-1};
+    static LibraryIndex read(ClassLoader loader) throws IOException {
         byte[] bytes;
         try {
-            bytes = readResource(loader, INDEX, library, crc);
+            bytes = readResource(loader, INDEX);
         } catch (java.io.FileNotFoundException e) {
             return new LibraryIndex("", Collections.<String, Entry>emptyMap());
         }
-        LibraryIndex index = parse(bytes);
-        index.crcResource = library;
-        index.crc = crc[0];
-        return index;
+        byte[] built = BuiltLibraries.INDEX.getBytes("ISO-8859-1");
+        if (!java.util.Arrays.equals(bytes, built)) {
+            throw new IOException(INDEX + " on the class path is not the one these classes were built with"
+                    + " (another version of the jar before this one?)");
+        }
+        return parse(built);
     }
 
     /**
      * The index from its bytes: ASCII lines of {@code name=value}, blank lines and {@code #}
      * comments, as the build writes them; {@code version=<v>}, then {@code <key>=<file> <size>
-     * <sha256>}. Anything else (a backslash escape, a name given twice, a bad field) is an
+     * <sha256> <crc32>}. Anything else (a backslash escape, a name given twice, a bad field) is an
      * {@link IOException}. Read by hand: {@code java.util.Properties} costs a fresh JVM a
      * millisecond or two.
      */
@@ -125,12 +118,13 @@ final class LibraryIndex {
                 continue;
             }
             String[] fields = fields(value);
-            if (fields.length != 3 || fields[2].length() != 64 || !hexDigits(fields[2]) || !digits(fields[1])
+            if (fields.length != 4 || fields[2].length() != 64 || !hexDigits(fields[2]) || fields[3].length() != 8
+                    || !hexDigits(fields[3]) || !digits(fields[1])
                     || fields[1].length() > 12 || !plain(fields[0], "._-") || !plain(key, "_-") || key.indexOf('-') < 1
                     || entries.containsKey(key)) {
                 throw new IOException(INDEX + ": bad line for '" + key + "'");
             }
-            entries.put(key, new Entry(key, fields[0], Long.parseLong(fields[1]), fields[2]));
+            entries.put(key, new Entry(key, fields[0], Long.parseLong(fields[1]), fields[2], Long.parseLong(fields[3], 16)));
         }
         if (version == null) {
             throw new IOException(INDEX + ": no valid version");
@@ -184,22 +178,17 @@ final class LibraryIndex {
      * from the directories and jars of {@code java.class.path} when the JDK's application class
      * loader would search nothing else, else through the class loader. Every copy of it on the
      * class path must hold the same bytes; two that differ are an {@link IOException} naming
-     * where each was found. {@code crc[0]} receives the CRC-32 that the jar the first copy came
-     * from records for resource {@code crcOf}, when the copy came straight from a jar (the jar's
-     * central directory is read already: the look-up costs no more).
+     * where each was found.
      */
-    static byte[] readResource(ClassLoader loader, String name, String crcOf, long[] crc) throws IOException {
+    static byte[] readResource(ClassLoader loader, String name) throws IOException {
         ClassLoader from = loader == null ? ClassLoader.getSystemClassLoader() : loader;
         List<byte[]> copies = null;
         List<String> where = new ArrayList<String>();
         if (plainClassPath(from)) {
-            copies = readFromClassPath(System.getProperty("java.class.path"), name, where, crcOf, crc);
+            copies = readFromClassPath(System.getProperty("java.class.path"), name, where);
         }
         if (copies == null || copies.isEmpty()) {
             // Not found there (or not searchable there): the class loader knows where else to look.
-            if (crc != null) {
-                crc[0] = -1;
-            }
             where.clear();
             copies = new ArrayList<byte[]>();
             for (URL url : Collections.list(from.getResources(name))) {
@@ -244,23 +233,21 @@ final class LibraryIndex {
         return classPath == null || classPath.isEmpty() && mainModule != null;
     }
 
-    /** {@link #readFromClassPath(String, String, List, String, long[])} without the locations and CRC. */
+    /** {@link #readFromClassPath(String, String, List)} without the locations. */
     static List<byte[]> readFromClassPath(String classPath, String name) throws IOException {
-        return readFromClassPath(classPath, name, new ArrayList<String>(), null, null);
+        return readFromClassPath(classPath, name, new ArrayList<String>());
     }
 
     /**
      * Every copy of resource {@code name} in the directories and jars of {@code classPath} (as
      * {@code java.class.path} gives it: an empty element is the current directory, an entry that
      * is missing or no jar is skipped), in class path order, each one's location added to {@code
-     * where}, and in {@code crc[0]} the CRC-32 of {@code crcOf} in the jar of the first copy; or
-     * null if a jar would make the JDK search more than the jar itself (a {@code Class-Path}
-     * manifest attribute, a jar index), a multi-release jar holds a copy of the name (or of {@code
-     * crcOf}) for a Java version this JVM would take instead, or a copy is no plain file, where
-     * the caller asks the class loader.
+     * where}; or null if a jar would make the JDK search more than the jar itself (a {@code
+     * Class-Path} manifest attribute, a jar index), a multi-release jar holds a copy of the name
+     * for a Java version this JVM would take instead, or a copy is no plain file, where the caller
+     * asks the class loader.
      */
-    static List<byte[]> readFromClassPath(String classPath, String name, List<String> where, String crcOf, long[] crc)
-            throws IOException {
+    static List<byte[]> readFromClassPath(String classPath, String name, List<String> where) throws IOException {
         List<byte[]> copies = new ArrayList<byte[]>();
         int start = 0;
         while (start <= classPath.length()) {
@@ -291,7 +278,7 @@ final class LibraryIndex {
                 java.util.jar.Attributes attributes = manifest == null ? null : manifest.getMainAttributes();
                 boolean multiRelease = attributes != null && "true".equalsIgnoreCase(attributes.getValue("Multi-Release"));
                 if (attributes != null && attributes.getValue("Class-Path") != null || jar.getEntry("META-INF/INDEX.LIST") != null
-                        || multiRelease && (versioned(jar, name) || crcOf != null && versioned(jar, crcOf))) {
+                        || multiRelease && versioned(jar, name)) {
                     return null;
                 }
                 java.util.zip.ZipEntry entry = jar.getEntry(name);
@@ -299,12 +286,7 @@ final class LibraryIndex {
                     if (entry.isDirectory()) {
                         return null;
                     }
-                    byte[] copy = readFully(jar.getInputStream(entry));
-                    if (copies.isEmpty() && crcOf != null) {
-                        java.util.zip.ZipEntry library = jar.getEntry(crcOf);
-                        crc[0] = library == null ? -1 : library.getCrc();
-                    }
-                    copies.add(copy);
+                    copies.add(readFully(jar.getInputStream(entry)));
                     where.add(element.getPath());
                 }
             } finally {

@@ -87,7 +87,7 @@ final class NativeLibraryLoader {
             }
             LibraryIndex index;
             try {
-                index = LibraryIndex.read(NativeLibraryLoader.class.getClassLoader(), key);
+                index = LibraryIndex.read(NativeLibraryLoader.class.getClassLoader());
             } catch (IOException e) {
                 // An index that cannot be read, or two that differ: what the jar carries is
                 // unknown, so neither it nor java.library.path is tried.
@@ -98,8 +98,7 @@ final class NativeLibraryLoader {
             LibraryIndex.Entry entry = key == null ? null : index.entries.get(key);
             noLibraryForKey = key != null && entry == null;
             if (entry != null) {
-                CacheCopy.Library library = new CacheCopy.Library(entry, index.crc32(entry),
-                        NativeLibraryLoader.class.getClassLoader(), null);
+                CacheCopy.Library library = new CacheCopy.Library(entry, NativeLibraryLoader.class.getClassLoader(), null);
                 if (loadFromJar(index.version, library, attempts)) {
                     return;
                 }

@@ -36,11 +36,11 @@ class LibraryIndexTest {
         Files.write(a.resolve(name), new byte[] {1});
         Files.write(b.resolve(name), new byte[] {1});
         try (URLClassLoader same = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
-            assertArrayEquals(new byte[] {1}, LibraryIndex.readResource(same, name, null, null));
+            assertArrayEquals(new byte[] {1}, LibraryIndex.readResource(same, name));
         }
         Files.write(b.resolve(name), new byte[] {2});
         try (URLClassLoader different = new URLClassLoader(new URL[] {a.toUri().toURL(), b.toUri().toURL()}, null)) {
-            IOException e = assertThrows(IOException.class, () -> LibraryIndex.readResource(different, name, null, null));
+            IOException e = assertThrows(IOException.class, () -> LibraryIndex.readResource(different, name));
             assertTrue(e.getMessage().contains("two different copies"), e.getMessage());
             // Where each was found, and nothing said of what the jar carries.
             assertTrue(e.getMessage().contains(a + "/") && e.getMessage().contains(b + "/"), e.getMessage());
@@ -93,35 +93,6 @@ class LibraryIndexTest {
         assertEquals(expected, found);
     }
 
-    /** The jar's own CRC-32 of the library, read with the index: from the jar the index came from, of that file. */
-    @Test
-    void crcOfTheLibraryFromTheIndexsJar(@TempDir Path temp) throws Exception {
-        String index = LibraryIndex.INDEX;
-        String library = LibraryIndex.RESOURCE_FOLDER + "linux-x86_64/libwpapsk.so";
-        Files.createDirectories(temp.resolve("dir").resolve(LibraryIndex.RESOURCE_FOLDER));
-        Files.write(temp.resolve("dir").resolve(index), new byte[] {1});
-        byte[] bytes = new byte[20000];
-        new java.util.Random(7).nextBytes(bytes);
-        try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(temp.resolve("a.jar")))) {
-            out.putNextEntry(new ZipEntry(index));
-            out.write(1);
-            out.putNextEntry(new ZipEntry(library));
-            out.write(bytes);
-        }
-        long[] crc = {-1};
-        List<String> where = new ArrayList<>();
-        String path = temp.resolve("a.jar") + java.io.File.pathSeparator + temp.resolve("dir");
-        assertEquals(2, LibraryIndex.readFromClassPath(path, index, where, library, crc).size());
-        java.util.zip.CRC32 expected = new java.util.zip.CRC32();
-        expected.update(bytes);
-        assertEquals(expected.getValue(), crc[0]);
-        assertEquals(List.of(temp.resolve("a.jar").toString(), temp.resolve("dir").toString()), where);
-        crc[0] = -1;
-        String reversed = temp.resolve("dir") + java.io.File.pathSeparator + temp.resolve("a.jar");
-        LibraryIndex.readFromClassPath(reversed, index, new ArrayList<>(), library, crc);
-        assertEquals(-1, crc[0], "the first copy came from a directory: no CRC");
-    }
-
     private static void writeJar(Path jar, String attributes, String name, byte[] bytes) throws IOException {
         try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(jar))) {
             out.putNextEntry(new ZipEntry("META-INF/MANIFEST.MF"));
@@ -134,18 +105,21 @@ class LibraryIndexTest {
     /** The index as the build writes it, and the lines it must refuse. */
     @ParameterizedTest(name = "{0}")
     @CsvSource(delimiter = '|', value = {
-        "\\n# comment\\nversion=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM\\n| 1.0.0 linux-x86_64=libwpapsk.so 30536",
-        "version=2.1-rc1\\r\\n\\r\\nwindows-x86 = wpapsk.dll  1  SUM\\r\\n| 2.1-rc1 windows-x86=wpapsk.dll 1",
+        "\\n# comment\\nversion=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM 0048e8d7\\n| 1.0.0 linux-x86_64=libwpapsk.so 30536 0048e8d7",
+        "version=2.1-rc1\\r\\n\\r\\nwindows-x86 = wpapsk.dll  1  SUM  ffffffff\\r\\n| 2.1-rc1 windows-x86=wpapsk.dll 1 ffffffff",
         "version=1.0.0\\n| 1.0.0",
-        "linux-x86_64=libwpapsk.so 30536 SUM\\n| error",
+        "linux-x86_64=libwpapsk.so 30536 SUM 0048e8d7\\n| error",
         "version=1.0.0\\nversion=1.0.1\\n| error",
         "version=1 0\\n| error",
-        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM\\nlinux-x86_64=libwpapsk.so 30536 SUM\\n| error",
-        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536\\n| error",
-        "version=1.0.0\\nlinux-x86_64=../libwpapsk.so 30536 SUM\\n| error",
-        "version=1.0.0\\nlinux-x86_64=libwpapsk.so -1 SUM\\n| error",
-        "version=1.0.0\\nlinux\\u002dx86_64=libwpapsk.so 30536 SUM\\n| error",
-        "version=1.0.0\\nlinux=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM 0048e8d7\\nlinux-x86_64=libwpapsk.so 30536 SUM 0048e8d7\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM 48e8d7\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM 0048E8D7\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so 30536 SUM 0048e8d7 x\\n| error",
+        "version=1.0.0\\nlinux-x86_64=../libwpapsk.so 30536 SUM 0048e8d7\\n| error",
+        "version=1.0.0\\nlinux-x86_64=libwpapsk.so -1 SUM 0048e8d7\\n| error",
+        "version=1.0.0\\nlinux\\u002dx86_64=libwpapsk.so 30536 SUM 0048e8d7\\n| error",
+        "version=1.0.0\\nlinux=libwpapsk.so 30536 SUM 0048e8d7\\n| error",
         "version=1.0.0\\njust a line\\n| error",
     })
     void parseIndex(String text, String expected) throws Exception {
@@ -159,7 +133,8 @@ class LibraryIndexTest {
         StringBuilder found = new StringBuilder(index.version);
         for (LibraryIndex.Entry entry : index.entries.values()) {
             assertEquals(sum, entry.sha256);
-            found.append(' ').append(entry.key).append('=').append(entry.file).append(' ').append(entry.size);
+            found.append(' ').append(entry.key).append('=').append(entry.file).append(' ').append(entry.size)
+                    .append(' ').append(String.format("%08x", entry.crc32));
         }
         assertEquals(expected, found.toString());
     }
