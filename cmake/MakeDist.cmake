@@ -1,22 +1,24 @@
 # SPDX-License-Identifier: Apache-2.0
 # cmake -DVERSION=<v> -DDIST=<dir> -DSOURCE_DIR=<dir> -DTEXTS=<path>;... -DPOM=<java/pom.xml>
-#       -DJARS=<dir> -DLIBRARIES=<key>=<file name>=<path>;... -DSOURCE_DATE_EPOCH=<s>
+#       -DJARS=<dir> -DLIBRARIES=<key>=<file name>=<path>;... -DTHIRD_PARTY=<dir> -DSOURCE_DATE_EPOCH=<s>
 #       -P MakeDist.cmake
 #
 # Lays out DIST:
 #   wpapsk-V.jar (every platform's library inside), wpapsk-V-sources.jar,
 #   wpapsk-V-javadoc.jar, wpapsk-V.pom (the consumer pom, cmake/ConsumerPom.cmake),
 #   wpapsk-V-cyclonedx.json (the SBOM);
-#   maven-repository/ holding them in Maven's layout (a file: repository);
+#   maven-repository/ holding them in Maven's layout, with the artifact's
+#   maven-metadata.xml (a file: repository, version ranges included);
 #   wpapsk-V.zip with one folder wpapsk-V/: the jar, <key>/<library> for
 #   applications that install the library themselves, the TEXTS (README.md,
 #   LICENSE, NOTICE, docs/*.md: paths relative to SOURCE_DIR, kept so that the
-#   README's links work), SHA256SUMS;
+#   README's links work), third-party/ (the licence files of the toolchains'
+#   code in the libraries, THIRD_PARTY), SHA256SUMS;
 #   the same folder unpacked; SHA256SUMS over the zip and the Maven files.
 # The zip's bytes depend only on the files: every entry dated SOURCE_DATE_EPOCH,
 # in sorted order, no extra fields; sha256sum -c reads both SHA256SUMS.
 cmake_minimum_required(VERSION 3.25)
-foreach(var VERSION DIST SOURCE_DIR TEXTS POM JARS LIBRARIES SOURCE_DATE_EPOCH)
+foreach(var VERSION DIST SOURCE_DIR TEXTS POM JARS LIBRARIES THIRD_PARTY SOURCE_DATE_EPOCH)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -50,7 +52,11 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "could not write the consumer pom")
 endif()
 file(CHMOD ${DIST}/${name}.pom PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The repository's metadata dated like the zip's entries: string(TIMESTAMP) reads SOURCE_DATE_EPOCH.
+set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
+string(TIMESTAMP last_updated "%Y%m%d%H%M%S" UTC)
 execute_process(COMMAND ${CMAKE_COMMAND} -DREPOSITORY=${DIST}/maven-repository -DVERSION=${VERSION}
+        -DLAST_UPDATED=${last_updated}
         -DPOM=${DIST}/${name}.pom -DJAR=${DIST}/${name}.jar
         -DSOURCES=${DIST}/${name}-sources.jar -DJAVADOC=${DIST}/${name}-javadoc.jar
         -DSBOM=${DIST}/${name}-cyclonedx.json
@@ -71,6 +77,14 @@ foreach(library IN LISTS LIBRARIES)
     string(REGEX MATCH "^([^=]+)=([^=]+)=(.+)$" _ "${library}")
     copy_into(${stage}/${CMAKE_MATCH_1}/${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
     list(APPEND entries ${CMAKE_MATCH_1}/${CMAKE_MATCH_2})
+endforeach()
+file(GLOB licences RELATIVE ${THIRD_PARTY} ${THIRD_PARTY}/*)
+if(NOT licences)
+    message(FATAL_ERROR "no licence files in ${THIRD_PARTY}")
+endif()
+foreach(licence IN LISTS licences)
+    copy_into(${stage}/third-party/${licence} ${THIRD_PARTY}/${licence})
+    list(APPEND entries third-party/${licence})
 endforeach()
 list(SORT entries)
 set(sums "")

@@ -3,12 +3,15 @@
 # platform in java/platforms.txt with that line's preset, its toolchain and
 # flags, as the tests do (in build/release/<preset>, without the tests); then
 # the jar holding all of them, its sources and javadoc jars and its CycloneDX
-# SBOM (Maven, profile "release"), checked against the index, the SBOM given
-# the libraries (cmake/SbomNatives.cmake); then cmake/MakeDist.cmake lays out
-# build/release/dist.
+# SBOM (Maven, profile "release"), checked against the index; the toolchains'
+# code in each library read from its link map (cmake/ThirdPartyCode.cmake),
+# whose licence files the jar carries in META-INF/third-party; the SBOM given
+# the libraries and that code (cmake/SbomNatives.cmake); then
+# cmake/MakeDist.cmake lays out build/release/dist.
 wpapsk_platforms(_platform)
 set(_built "")
 set(_libraries "")
+set(_maps "")
 foreach(key IN LISTS _platform_KEYS)
     set(preset ${_platform_${key}_PRESET})
     set(binary ${CMAKE_BINARY_DIR}/${preset})
@@ -27,20 +30,28 @@ foreach(key IN LISTS _platform_KEYS)
     endif()
     list(APPEND _built release_${preset})
     list(APPEND _libraries "${key}=${_platform_${key}_FILE}=${binary}/bin/${_platform_${key}_FILE}")
+    list(APPEND _maps "${key}=${binary}/jni/wpapsk.map")
 endforeach()
 
 set(_maven_dir ${CMAKE_BINARY_DIR}/java)
 wpapsk_maven(_maven ${_maven_dir})
 set(_jar ${_maven_dir}/wpapsk-${WPAPSK_VERSION}.jar)
+# The licence files of the toolchains' code, as the jar holds them.
+set(_third_party ${_maven_dir}/natives/META-INF/third-party)
 add_custom_target(release_jar ALL
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${_maven_dir}/natives -DSOURCES=${_maven_dir}/generated-sources/libraries
-        -DVERSION=${WPAPSK_VERSION} "-DLIBRARIES=${_libraries}" -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
+        -DVERSION=${WPAPSK_VERSION} "-DLIBRARIES=${_libraries}" -DTABLE=${WPAPSK_PLATFORM_TABLE}
+        -DNATIVE_CODE=${_maven_dir}/native-code.bnd -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
+    COMMAND ${CMAKE_COMMAND} "-DMAPS=${_maps}" -DTABLE=${PROJECT_SOURCE_DIR}/cmake/third-party.txt
+        -DOUTPUT=${_maven_dir}/third-party.json -DLICENCES=${_third_party}
+        -P ${PROJECT_SOURCE_DIR}/cmake/ThirdPartyCode.cmake
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${_maven_dir}/classes ${_maven_dir}/maven-status
     COMMAND ${_maven} -Prelease package -Dmaven.test.skip=true -Dwpapsk.natives=${_maven_dir}/natives
+        -Dwpapsk.nativeCode=${_maven_dir}/native-code.bnd
     COMMAND ${CMAKE_COMMAND} -DJAR=${_jar} "-DREQUIRED=${_platform_KEYS}" -DWORK=${_maven_dir}/check
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckJarNatives.cmake
-    COMMAND ${CMAKE_COMMAND} -DBOM=${_maven_dir}/bom.json -DSTAGE=${_maven_dir}/natives
-        -DOUTPUT=${_maven_dir}/wpapsk-${WPAPSK_VERSION}-cyclonedx.json -P ${PROJECT_SOURCE_DIR}/cmake/SbomNatives.cmake
+    COMMAND ${CMAKE_COMMAND} -DBOM=${_maven_dir}/bom.json -DSTAGE=${_maven_dir}/natives -DJAR=${_jar}
+        -DTHIRD_PARTY=${_maven_dir}/third-party.json -DOUTPUT=${_maven_dir}/wpapsk-${WPAPSK_VERSION}-cyclonedx.json -P ${PROJECT_SOURCE_DIR}/cmake/SbomNatives.cmake
     COMMENT "Release jar with ${_platform_KEYS}, sources and javadoc jars, CycloneDX SBOM (Maven)"
     VERBATIM)
 list(GET _built -1 _last)
@@ -60,6 +71,7 @@ add_custom_target(dist ALL
         -DPOM=${PROJECT_SOURCE_DIR}/java/pom.xml
         -DJARS=${_maven_dir}
         "-DLIBRARIES=${_libraries}"
+        -DTHIRD_PARTY=${_third_party}
         -DSOURCE_DATE_EPOCH=${WPAPSK_SOURCE_DATE_EPOCH}
         -P ${PROJECT_SOURCE_DIR}/cmake/MakeDist.cmake
     COMMENT "Release bundle in ${CMAKE_BINARY_DIR}/dist"
@@ -80,6 +92,17 @@ add_test(NAME release_jars_licence
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckJarLicence.cmake)
 find_program(WPAPSK_BASH bash REQUIRED)
 add_test(NAME source_spdx_lines COMMAND ${WPAPSK_BASH} ${PROJECT_SOURCE_DIR}/tests/spdx_test.sh ${PROJECT_SOURCE_DIR})
+# A user's Maven project that asks for the version range [1.0,2.0) gets the
+# release's jar from maven-repository/ as a file: repository (its
+# maven-metadata.xml), and its tests derive the key with it in this JVM.
+find_program(WPAPSK_JAVA java REQUIRED DOC "A JDK's java (Debian package openjdk-17-jdk)")
+# In its JDK's folder, where Surefire reads the JDK's version (for /usr/bin/java it
+# would take Java 8, and put everything on the class path).
+file(REAL_PATH ${WPAPSK_JAVA} _test_java)
+add_test(NAME release_version_range
+    COMMAND ${WPAPSK_BASH} ${PROJECT_SOURCE_DIR}/tests/consumer_test.sh ${WPAPSK_MAVEN}
+        ${CMAKE_BINARY_DIR}/tests/range/repository "[1.0,2.0)" ${CMAKE_BINARY_DIR}/tests/range/build
+        ${_test_java} ${CMAKE_BINARY_DIR}/tests/range/cache quick --remote ${_dist}/maven-repository)
 find_program(WPAPSK_PYTHON3 python3 DOC "Python 3 (Debian package python3)")
 find_program(WPAPSK_GPG gpg DOC "GnuPG (Debian package gnupg)")
 find_program(WPAPSK_GPGV gpgv DOC "GnuPG's signature check (Debian package gpgv)")

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: Apache-2.0
-# cmake -DSTAGE=<dir> -DSOURCES=<dir> -DVERSION=<v> -DLIBRARIES=<key>=<file name>=<path>;... -P StageNatives.cmake
+# cmake -DSTAGE=<dir> -DSOURCES=<dir> -DVERSION=<v> -DLIBRARIES=<key>=<file name>=<path>;...
+#       -DTABLE=<java/platforms.txt> -DNATIVE_CODE=<file> -P StageNatives.cmake
 #
 # Lays out STAGE as the jar holds the native libraries:
 # com/tavix/pelmot/wpapsk/native/<key>/<file name>, and beside them
@@ -9,16 +10,24 @@
 # com.tavix.pelmot.internal.win32.BuiltLibraries.INDEX, which the loader is
 # compiled with: its index, read without opening the jar. LIBRARIES may be
 # empty (the classes' first compile, before any library is built).
+# Writes NATIVE_CODE, the instruction that gives bnd (java/pom.xml) the
+# bundle's Bundle-NativeCode header: a clause for each library with its
+# platform's OSGi osname and processor from TABLE, then the optional "*",
+# which lets the bundle resolve on a platform the jar does not serve.
 cmake_minimum_required(VERSION 3.25)
-foreach(var STAGE SOURCES VERSION LIBRARIES)
+foreach(var STAGE SOURCES VERSION LIBRARIES TABLE NATIVE_CODE)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
 endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/Crc32.cmake)
-set(folder ${STAGE}/com/tavix/pelmot/wpapsk/native)
+include(${CMAKE_CURRENT_LIST_DIR}/PlatformTable.cmake)
+wpapsk_read_platforms(platform ${TABLE})
+set(entries com/tavix/pelmot/wpapsk/native)
+set(folder ${STAGE}/${entries})
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${folder})
+set(native_code "")
 set(index "# The native libraries of this jar, written by the build: key=file size sha256 crc32\nversion=${VERSION}\n")
 foreach(library IN LISTS LIBRARIES)
     if(NOT library MATCHES "^([^=]+)=([^=]+)=(.+)$")
@@ -37,8 +46,19 @@ foreach(library IN LISTS LIBRARIES)
     file(SHA256 ${path} sum)
     wpapsk_crc32(${path} crc ${STAGE}/crc32.gz)
     string(APPEND index "${key}=${name} ${size} ${sum} ${crc}\n")
+    if(NOT key IN_LIST platform_KEYS)
+        message(FATAL_ERROR "${TABLE} has no line for ${key}")
+    endif()
+    set(clause "${entries}/${key}/${name};osname=${platform_${key}_OSNAME}")
+    foreach(processor IN LISTS platform_${key}_PROCESSOR)
+        string(APPEND clause ";processor=${processor}")
+    endforeach()
+    # (A string, not a list: a clause holds semicolons.)
+    string(APPEND native_code "${clause}, ")
 endforeach()
 file(WRITE ${folder}/index.properties "${index}")
+string(APPEND native_code "*")
+file(WRITE ${NATIVE_CODE} "# Written by cmake/StageNatives.cmake from ${TABLE}\nBundle-NativeCode: ${native_code}\n")
 
 # The index as a Java string literal: its lines are printable ASCII.
 string(REPLACE "\n" "\\n\"\n            + \"" literal "${index}")

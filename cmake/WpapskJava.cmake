@@ -5,25 +5,13 @@
 set(WPAPSK_PLATFORM_TABLE ${PROJECT_SOURCE_DIR}/java/platforms.txt)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WPAPSK_PLATFORM_TABLE})
 
+include(${CMAKE_CURRENT_LIST_DIR}/PlatformTable.cmake)
+
 # wpapsk_platforms(<prefix>)
-# Reads the table: <prefix>_KEYS lists the keys in order, and for each key
-# <prefix>_<key>_FILE and <prefix>_<key>_PRESET.
-function(wpapsk_platforms prefix)
-    file(STRINGS ${WPAPSK_PLATFORM_TABLE} lines)
-    set(keys "")
-    foreach(line IN LISTS lines)
-        if(line MATCHES "^[ \t]*(#|$)")
-            continue()
-        endif()
-        if(NOT line MATCHES "^([a-z0-9_]+-[a-z0-9_]+)[ \t]+([A-Za-z0-9._-]+)[ \t]+([A-Za-z0-9._-]+)[ \t]*$")
-            message(FATAL_ERROR "${WPAPSK_PLATFORM_TABLE}: cannot read the line '${line}'")
-        endif()
-        list(APPEND keys ${CMAKE_MATCH_1})
-        set(${prefix}_${CMAKE_MATCH_1}_FILE ${CMAKE_MATCH_2} PARENT_SCOPE)
-        set(${prefix}_${CMAKE_MATCH_1}_PRESET ${CMAKE_MATCH_3} PARENT_SCOPE)
-    endforeach()
-    set(${prefix}_KEYS ${keys} PARENT_SCOPE)
-endfunction()
+# Reads the table (cmake/PlatformTable.cmake says into which variables).
+macro(wpapsk_platforms prefix)
+    wpapsk_read_platforms(${prefix} ${WPAPSK_PLATFORM_TABLE})
+endmacro()
 
 # wpapsk_target_platform(<out>)
 # The key of the platform this build targets, by the loader's rules applied to

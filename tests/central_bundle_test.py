@@ -155,11 +155,23 @@ try:
         files[name + ".md5"] = hashlib.md5(files[name]).hexdigest().encode()
         files[name + ".sha1"] = hashlib.sha1(files[name]).hexdigest().encode()
 
+    def follow_jar(files):
+        # The SBOM names the jar's SHA-256: a plant that changes the jar changes that too, so
+        # that the jar's own fault is the one reported.
+        sbom_name = base + "-cyclonedx.json"
+        sbom = json.loads(files[sbom_name])
+        sbom["metadata"]["component"]["hashes"] = [{"alg": "SHA-256", "content": hashlib.sha256(files[base + ".jar"]).hexdigest()}]
+        files[sbom_name] = json.dumps(sbom, indent=2).encode()
+        rehash(sbom_name, files)
+        sign(sbom_name, files)
+
     def replace_file(name, data, signer=key):
         def plant(files):
             files[name] = data(files[name]) if callable(data) else data
             rehash(name, files)
             sign(name, files, signer)
+            if name == base + ".jar":
+                follow_jar(files)
         return plant
 
     def edit_pom(pattern, replacement=""):
@@ -191,6 +203,8 @@ try:
         def plant(files):
             files[name] = files[name][:-1] + bytes([files[name][-1] ^ 1])
             rehash(name, files)
+            if name == base + ".jar":
+                follow_jar(files)
         return plant
 
     def corrupt_checksum(side):
@@ -209,12 +223,22 @@ try:
         sbom["metadata"]["component"]["purl"] = "pkg:maven/com.tavix.pelmot/wpapsk@0.0.1"
 
     x86_64_library = "com/tavix/pelmot/wpapsk/native/linux-x86_64/libwpapsk.so"
+    x86_dll = "com/tavix/pelmot/wpapsk/native/windows-x86/wpapsk.dll"
 
-    def drop_x86_64_library(sbom):
-        with zipfile.ZipFile(io.BytesIO(good[base + ".jar"])) as jar:
-            digest = hashlib.sha256(jar.read(x86_64_library)).hexdigest()
-        sbom["components"] = [component for component in sbom["components"]
-                              if all(item["content"] != digest for item in component.get("hashes", []))]
+    def drop_library(entry):
+        def change(sbom):
+            with zipfile.ZipFile(io.BytesIO(good[base + ".jar"])) as jar:
+                digest = hashlib.sha256(jar.read(entry)).hexdigest()
+            sbom["components"] = [component for component in sbom["components"]
+                                  if all(item["content"] != digest for item in component.get("hashes", []))]
+        return change
+
+    def other_jar_digest(sbom):
+        sbom["metadata"]["component"]["hashes"] = [{"alg": "SHA-256", "content": "0" * 64}]
+
+    def no_supplier(sbom):
+        sbom["metadata"].pop("supplier", None)
+        sbom["metadata"]["component"].pop("supplier", None)
 
     def copy_artifact(source, target):
         def plant(files):
@@ -280,8 +304,20 @@ try:
          "-cyclonedx.json: missing (the SBOM)"),
         ("an SBOM of another version", edit_sbom(set_purl),
          "-cyclonedx.json: its metadata component is 'pkg:maven/com.tavix.pelmot/wpapsk@0.0.1'"),
-        ("an SBOM without the x86-64 Linux library", edit_sbom(drop_x86_64_library),
+        ("an SBOM without the x86-64 Linux library", edit_sbom(drop_library(x86_64_library)),
          f"-cyclonedx.json: lists no component with the SHA-256 of the jar's {x86_64_library}"),
+        ("an SBOM without the 32-bit Windows DLL", edit_sbom(drop_library(x86_dll)),
+         f"-cyclonedx.json: lists no component with the SHA-256 of the jar's {x86_dll}"),
+        ("an SBOM that names another jar's SHA-256", edit_sbom(other_jar_digest),
+         f"-cyclonedx.json: its metadata component names the SHA-256 {'0' * 64}, not the jar's "
+         + hashlib.sha256(good[base + ".jar"]).hexdigest()),
+        ("an SBOM without a supplier", edit_sbom(no_supplier), "-cyclonedx.json: names no supplier of the jar"),
+        # Names the folder's rule must refuse however it is matched: by the
+        # artifact's prefix, or with any version.
+        ("a signed and hashed wpapsk-<version>.jar.orig", replace_file(base + ".jar.orig", good[base + ".jar"]),
+         "wpapsk-%s.jar.orig: not named wpapsk-%s[-<classifier>].<ext>"),
+        ("a signed wpapsk-0.0.1.jar in the version's folder", replace_file(folder + "wpapsk-0.0.1.jar", good[base + ".jar"]),
+         "wpapsk-0.0.1.jar: not named wpapsk-%s[-<classifier>].<ext>"),
     ]
     for index, (title, plant, expected) in enumerate(cases):
         files = dict(good)

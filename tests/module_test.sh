@@ -31,7 +31,8 @@ majors=$(mkdir -p "$work/classes" && cd "$work/classes" && unzip -q "$jar" '*.cl
     find . -name '*.class' -exec sh -c 'printf "%s %d\n" "$1" "$(od -An -j7 -N1 -tu1 "$1")"' _ {} \; | sort)
 versioned=$(unzip -Z1 "$jar" | grep '^META-INF/versions/')
 if grep -q "^$module@.* jar:.*!/module-info.class" <<<"$described" &&
-    grep -qx "exports com.tavix.pelmot.internal.win32" <<<"$described" && grep -qx "exports com.tavix.pelmot.tools" <<<"$described" &&
+    [ "$(grep '^exports ' <<<"$described")" = "exports com.tavix.pelmot.internal.win32" ] &&
+    grep -qx "main-class com.tavix.pelmot.tools.WpaPsk" <<<"$described" &&
     [ "$(grep -c . <<<"$majors")" -gt 1 ] &&
     [ "$(grep -v ' 52$' <<<"$majors")" = "./module-info.class 53" ] && [ -z "$versioned" ] &&
     ! unzip -p "$jar" META-INF/MANIFEST.MF | grep -qi '^Multi-Release:'; then

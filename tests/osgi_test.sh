@@ -8,9 +8,14 @@
 # with the user's bundle it installs (osgi-test-classes, from
 # java/src/osgi-test). The launcher checks the key that bundle gets on start,
 # then again after an update and refresh of the wpapsk bundle (a new class
-# loader); here each run, with -Xcheck:jni and native access granted, must
-# also leave standard error empty. On JDK 24 and later one run without the
-# grant shows that the JVM's native-access warning would be seen.
+# loader), each time from the framework's own copy of the library (the
+# bundle's Bundle-NativeCode); here each run, with -Xcheck:jni and native
+# access granted, must also leave standard error empty, and the loader must
+# have made no copy of its own, neither in the user's cache nor in the JVM's
+# temporary directory. With the framework's file taken first by another class
+# loader (--taken), the bundle must still get the key, from the loader's own
+# copy. On JDK 24 and later one run without the grant shows that the JVM's
+# native-access warning would be seen.
 set -uo pipefail
 jar=$(readlink -f "$1") java=$2 maven=$3 work=$4
 . "$(dirname "$0")/support/jvm_cases.sh"
@@ -19,11 +24,14 @@ jar=$(readlink -f "$1") java=$2 maven=$3 work=$4
 framework_options=()
 [ "$feature" -lt 23 ] || framework_options=(--sun-misc-unsafe-memory-access=allow)
 
-launch() { # <framework> <JVM options>...
-    local framework=$1
+launch() { # <framework> [--taken] <JVM options>...
+    local framework=$1 taken=
     shift
-    "$java" "$@" "${framework_options[@]}" -cp "$maven/test-tools/osgi-$framework.jar:$maven/osgi-test-classes" \
-        com.tavix.pelmot.osgi.FrameworkLaunch "$jar" "$work/$framework-storage" >"$work/out" 2>"$work/err"
+    [ "${1:-}" != --taken ] || { taken=$1; shift; }
+    rm -rf "$work/tmp"
+    mkdir -p "$work/tmp"
+    "$java" "$@" "${framework_options[@]}" -Djava.io.tmpdir="$work/tmp" -cp "$maven/test-tools/osgi-$framework.jar:$maven/osgi-test-classes" \
+        com.tavix.pelmot.osgi.FrameworkLaunch "$jar" "$work/$framework-storage" $taken >"$work/out" 2>"$work/err"
 }
 
 for framework in felix equinox; do
@@ -33,10 +41,24 @@ for framework in felix equinox; do
     elapsed=$(( (${EPOCHREALTIME/./} - start) / 10000 ))
     seconds=$((elapsed / 100)).$(printf %02d $((elapsed % 100)))
     sed -n 's/^\(ok\|FAIL\) */  /p' "$work/out"
-    if [ $status -eq 0 ] && [ "$(grep -c '^ok ' "$work/out")" -eq 4 ] && [ ! -s "$work/err" ]; then
-        ok "$framework: the key on start and after update and refresh, nothing on stderr (${seconds} s)"
+    copies=$(cd "$work" && find cache tmp -name 'wpapsk*')
+    if [ $status -eq 0 ] && [ "$(grep -c '^ok ' "$work/out")" -eq 6 ] && [ ! -s "$work/err" ] && [ -z "$copies" ]; then
+        ok "$framework: the framework's library and the key on start and after update and refresh, no copy of the loader's, nothing on stderr (${seconds} s)"
     else
-        fail "$framework" "status $status; $(grep '^FAIL' "$work/out" | head -n 3) $(head -n 6 "$work/err")"
+        fail "$framework" "status $status; $(grep '^FAIL' "$work/out" | head -n 3) $(head -n 6 "$work/err") ${copies:+copies left: $copies}"
+    fi
+done
+
+# The framework's file already loaded by another class loader, which the JVM
+# then refuses to the bundle's: the loader falls back to its own copy.
+for framework in felix equinox; do
+    launch $framework --taken -Xcheck:jni --enable-native-access=ALL-UNNAMED
+    status=$?
+    sed -n 's/^\(ok\|FAIL\) */  /p' "$work/out"
+    if [ $status -eq 0 ] && [ "$(grep -c '^ok ' "$work/out")" -eq 3 ] && [ ! -s "$work/err" ]; then
+        ok "$framework: with the framework's file taken, the key from the loader's own copy"
+    else
+        fail "$framework with the framework's file taken" "status $status; $(grep '^FAIL' "$work/out" | head -n 3) $(head -n 6 "$work/err")"
     fi
 done
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 /**
  * The WPA pre-shared key of IEEE 802.11i in native code: {@link
- * com.tavix.pelmot.internal.win32.WpaToPskConverter} and the command-line front end {@link
- * com.tavix.pelmot.tools.WpaPsk}.
+ * com.tavix.pelmot.internal.win32.WpaToPskConverter}.
+ *
+ * <p>The module exports that class's package only. Its command-line front end, the module's
+ * main class ({@code java -p wpapsk.jar -m com.tavix.pelmot.wpapsk}), is in a package of its
+ * own that is not exported: it is no API.
  *
  * <p>The module loads its own native library, so from JDK 24 on a JVM that runs it on the module
  * path should be started with {@code --enable-native-access=com.tavix.pelmot.wpapsk}. It needs
@@ -11,5 +14,4 @@
  */
 module com.tavix.pelmot.wpapsk {
     exports com.tavix.pelmot.internal.win32;
-    exports com.tavix.pelmot.tools;
 }

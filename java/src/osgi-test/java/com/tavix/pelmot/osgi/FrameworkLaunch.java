@@ -5,6 +5,7 @@ import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.lang.reflect.Method;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -14,6 +15,8 @@ import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.ServiceLoader;
+import java.util.Set;
+import java.util.TreeSet;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
 import java.util.jar.Attributes;
@@ -33,7 +36,10 @@ import org.osgi.framework.wiring.FrameworkWiring;
  * FrameworkFactory} through {@link ServiceLoader}), installs the wpapsk jar as a bundle and a
  * user's bundle that imports its package and derives a key when it starts ({@code
  * com.example.keys.bundle.KeyActivator}), then updates and refreshes the wpapsk bundle, which
- * gives its classes a new class loader, and checks the key again.
+ * gives its classes a new class loader, and checks the key again. Each time the library this JVM
+ * maps must be a file of the framework's storage (its copy for the bundle's {@code
+ * Bundle-NativeCode}), and after the refresh a file it did not map before (Linux: {@code
+ * /proc/self/maps}).
  *
  * <pre>java -cp &lt;framework jar&gt;:&lt;these classes&gt; com.tavix.pelmot.osgi.FrameworkLaunch &lt;wpapsk jar&gt; &lt;storage&gt;</pre>
  *
@@ -45,15 +51,18 @@ public final class FrameworkLaunch {
     static final String ACTIVATOR = "com.example.keys.bundle.KeyActivator";
 
     private final List<String> failures = new ArrayList<>();
+    /** Whether another class loader takes the framework's file first (the loader must do without it). */
+    private boolean taken;
 
     private FrameworkLaunch() {}
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 2) {
+        if (args.length < 2 || args.length > 3) {
             System.err.println("usage: FrameworkLaunch <wpapsk jar> <storage directory>");
             System.exit(2);
         }
         FrameworkLaunch launch = new FrameworkLaunch();
+        launch.taken = args.length == 3 && args[2].equals("--taken");
         launch.run(Paths.get(args[0]).toAbsolutePath(), Paths.get(args[1]).toAbsolutePath());
         System.exit(launch.failures.isEmpty() ? 0 : 1);
     }
@@ -84,6 +93,10 @@ public final class FrameworkLaunch {
             check(SYMBOLIC_NAME.equals(library.getSymbolicName()) && library.getVersion().toString().matches("\\d+\\.\\d+\\.\\d+.*"),
                     name + ": installs the jar as bundle " + library.getSymbolicName() + " " + library.getVersion());
             Bundle user = framework.getBundleContext().installBundle("wpapsk-osgi-test:user-bundle", userBundle());
+            if (taken) {
+                takeTheFrameworksFile(name, library);
+                return;
+            }
             try {
                 user.start();
             } catch (BundleException e) {
@@ -92,6 +105,9 @@ public final class FrameworkLaunch {
             }
             ClassLoader first = library.adapt(BundleWiring.class).getClassLoader();
             checkKey(name + ": the user's bundle gets the key on start", user, first);
+            Set<String> before = mappedLibraries();
+            check(!before.isEmpty() && inStorage(before, storage),
+                    name + ": the library comes from the framework's storage " + before);
 
             try (InputStream in = Files.newInputStream(jar)) {
                 library.update(in);
@@ -104,10 +120,62 @@ public final class FrameworkLaunch {
                     && second != null && second != first,
                     name + ": update and refresh give the wpapsk bundle a new class loader, the user's bundle restarted");
             checkKey(name + ": after the refresh, the user's bundle gets the key again", user, second);
+            Set<String> after = mappedLibraries();
+            check(inStorage(after, storage) && !before.containsAll(after),
+                    name + ": after the refresh, a new file of the framework's storage " + after);
         } finally {
             framework.stop();
             framework.waitForStop(60_000);
         }
+    }
+
+    /**
+     * Loads the file the framework names for the wpapsk bundle into this class's class loader,
+     * then starts the user's bundle: the bundle's class loader cannot have that file (the JVM
+     * binds a library file to one class loader), and must get the key from another one.
+     */
+    private void takeTheFrameworksFile(String name, Bundle library) throws Exception {
+        library.start();
+        ClassLoader loader = library.adapt(BundleWiring.class).getClassLoader();
+        Method findLibrary = null;
+        for (Class<?> type = loader.getClass(); findLibrary == null; type = type.getSuperclass()) {
+            try {
+                findLibrary = type.getDeclaredMethod("findLibrary", String.class);
+            } catch (NoSuchMethodException e) {
+                // its superclass
+            }
+        }
+        findLibrary.setAccessible(true);
+        String file = (String) findLibrary.invoke(loader, "wpapsk");
+        System.load(file);
+        Bundle user = library.getBundleContext().getBundle("wpapsk-osgi-test:user-bundle");
+        user.start();
+        checkKey(name + ": with the framework's file " + file + " taken by another class loader, the key", user, loader);
+        Set<String> mapped = mappedLibraries();
+        mapped.remove(Paths.get(file).toRealPath().toString());
+        check(mapped.size() == 1, name + ": from another file " + mapped);
+    }
+
+    /**
+     * The files of the wpapsk library that this JVM has mapped: the framework's copies (named as
+     * in the jar) and the loader's own ({@code wpapsk-<version>-<digest>.so}).
+     */
+    private static Set<String> mappedLibraries() throws IOException {
+        Set<String> files = new TreeSet<>();
+        String name = System.mapLibraryName("wpapsk");
+        for (String line : Files.readAllLines(Paths.get("/proc/self/maps"))) {
+            int path = line.indexOf('/');
+            String file = line.substring(line.lastIndexOf('/') + 1);
+            if (path >= 0 && (file.equals(name) || file.startsWith("wpapsk-") && file.endsWith(".so"))) {
+                files.add(line.substring(path));
+            }
+        }
+        return files;
+    }
+
+    private static boolean inStorage(Set<String> files, Path storage) throws IOException {
+        String folder = storage.toRealPath() + "/";
+        return files.stream().allMatch(file -> file.startsWith(folder));
     }
 
     /** The key the user's bundle got, from the converter of {@code loader}. */

@@ -16,6 +16,9 @@ import java.util.Map;
  * <ol>
  *   <li>the file named by the system property {@value #LIBRARY_PROPERTY}, exactly that file, with
  *       no fallback;
+ *   <li>inside an OSGi framework, the file the bundle's class loader supplies from the bundle's
+ *       {@code Bundle-NativeCode} ({@link FrameworkLibrary}); if it supplies none, or that file
+ *       does not load (taken by another class loader), the steps below;
  *   <li>the library this jar carries for the JVM's platform ({@link PlatformKey}), copied into a
  *       cache directory ({@link CacheCopy}) and loaded from there: the directory named by
  *       {@value #DIRECTORY_PROPERTY} if set (for a {@code noexec} temporary directory), otherwise
@@ -78,6 +81,13 @@ final class NativeLibraryLoader {
                 } catch (UnsatisfiedLinkError e) {
                     attempts.add(attempt("-D" + LIBRARY_PROPERTY + "=" + explicit + ": ", e));
                     throw failure(osName, osArch, key, "not read (the library property names the file)", false, attempts);
+                }
+            }
+            ClassLoader own = NativeLibraryLoader.class.getClassLoader();
+            if (FrameworkLibrary.isBundleClassLoader(own)) {
+                String file = FrameworkLibrary.find(own, NAME, attempts);
+                if (file != null && loadFile(Paths.get(file), attempts)) {
+                    return;
                 }
             }
             try {
