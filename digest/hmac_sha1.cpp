@@ -86,26 +86,16 @@ std::int32_t matrixHmacSha1Final(HmacSha1Context* ctx, std::uint8_t out[kSha1Dig
 
 std::int32_t matrixHmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* data,
                             std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]) {
-#if defined(WPAPSK_SHA1_X86)
-    // Every call of the key derivation: its four compressions without the
-    // record between them, the same bytes left behind.
+    // Every call of the key derivation, where the compression in use has a
+    // register HMAC: its four compressions without the record between them,
+    // the same bytes left behind.
     if (out != nullptr && keyLength >= 0 && static_cast<std::uint32_t>(keyLength) <= kShortHmacMaxKey &&
         dataLength <= kShortHmacMaxData) {
-        switch (sha1ChosenCompression()) {
-            case Sha1Compression::shaExtensions:
-                hmacSha1ShortShaExtensions(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
-                return static_cast<std::int32_t>(kSha1DigestSize);
-            case Sha1Compression::avx2:
-                hmacSha1ShortAvx2(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
-                return static_cast<std::int32_t>(kSha1DigestSize);
-            case Sha1Compression::ssse3:
-                hmacSha1ShortSsse3(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
-                return static_cast<std::int32_t>(kSha1DigestSize);
-            default:
-                break;
+        if (const auto hmacShort = sha1EntryPointsInUse().hmacShort) {
+            hmacShort(key, static_cast<std::uint32_t>(keyLength), data, dataLength, out);
+            return static_cast<std::int32_t>(kSha1DigestSize);
         }
     }
-#endif
     matrixHmacSha1Init(&hmacScratchContext, key, keyLength);
     matrixHmacSha1Update(&hmacScratchContext, data, dataLength);
     return matrixHmacSha1Final(&hmacScratchContext, out);

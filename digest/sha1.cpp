@@ -49,9 +49,24 @@ inline void zeroBlock(std::uint8_t* block, std::uint32_t from, std::uint32_t to)
     }
 }
 
-// 0 until the first compression has chosen; a Sha1Compression after that.
-// Racing first callers each store the same value.
-std::atomic<unsigned char> chosenCompression{0};
+// Every compression this build has, and the functions each way in calls: the
+// only place that names them. The portable code first, the row of any value
+// without one of its own.
+constexpr Sha1EntryPoints kEntryPoints[] = {
+    {Sha1Compression::portable, sha1CompressPortable, nullptr},
+#if defined(WPAPSK_SHA1_X86)
+    {Sha1Compression::shaExtensions, sha1CompressShaExtensions, hmacSha1ShortShaExtensions},
+    {Sha1Compression::avx2, sha1CompressAvx2, hmacSha1ShortAvx2},
+    {Sha1Compression::ssse3, sha1CompressSsse3, hmacSha1ShortSsse3},
+#endif
+#if defined(WPAPSK_SHA1_ARMV8)
+    {Sha1Compression::armv8, sha1CompressArmv8, nullptr},
+#endif
+};
+
+// Null until the first compression has chosen; a row of kEntryPoints after
+// that. Racing first callers each store the same row.
+std::atomic<const Sha1EntryPoints*> entryPointsInUse{nullptr};
 
 // True when `text` without its leading and trailing white space is `word`,
 // letters compared without regard to case (ASCII only, as the words are).
@@ -117,7 +132,9 @@ bool sha1ProcessorHas(const Sha1ProcessorFacts& facts, Sha1Compression compressi
 
 Sha1Compression sha1CompressionFor(const Sha1ProcessorFacts& facts, const char* setting) {
     using C = Sha1Compression;
-    if (setting == nullptr || settingIs(setting, "auto")) {
+    // Empty (or only white space) as unset: how shells and container files
+    // write a variable they mean to leave unset.
+    if (setting == nullptr || settingIs(setting, "") || settingIs(setting, "auto")) {
         return firstItHas(facts, {C::shaExtensions, C::avx2, C::ssse3, C::armv8});
     }
     // A variant the processor lacks: the best it has below it.
@@ -130,48 +147,29 @@ Sha1Compression sha1CompressionFor(const Sha1ProcessorFacts& facts, const char* 
     return C::portable;
 }
 
-Sha1Compression sha1ChosenCompression() {
-    unsigned char chosen = chosenCompression.load(std::memory_order_relaxed);
-    if (chosen == 0) {
-        chosen = static_cast<unsigned char>(chooseCompression());
-        chosenCompression.store(chosen, std::memory_order_relaxed);
+const Sha1EntryPoints& sha1EntryPointsOf(Sha1Compression compression) {
+    for (const Sha1EntryPoints& row : kEntryPoints) {
+        if (row.compression == compression) return row;
     }
-    return static_cast<Sha1Compression>(chosen);
+    return kEntryPoints[0];
 }
 
-void sha1UseCompression(Sha1Compression compression) {
-    chosenCompression.store(static_cast<unsigned char>(compression), std::memory_order_relaxed);
+const Sha1EntryPoints& sha1EntryPointsInUse() {
+    const Sha1EntryPoints* row = entryPointsInUse.load(std::memory_order_relaxed);
+    if (row == nullptr) {
+        row = &sha1EntryPointsOf(chooseCompression());
+        entryPointsInUse.store(row, std::memory_order_relaxed);
+    }
+    return *row;
 }
 
-void sha1CompressWith(Sha1Compression compression, Sha1Context* ctx) {
-#if defined(WPAPSK_SHA1_X86)
-    switch (compression) {
-        case Sha1Compression::shaExtensions:
-            sha1CompressShaExtensions(ctx);
-            return;
-        case Sha1Compression::avx2:
-            sha1CompressAvx2(ctx);
-            return;
-        case Sha1Compression::ssse3:
-            sha1CompressSsse3(ctx);
-            return;
-        default:
-            break;
-    }
-#endif
-#if defined(WPAPSK_SHA1_ARMV8)
-    if (compression == Sha1Compression::armv8) {
-        sha1CompressArmv8(ctx);
-        return;
-    }
-#endif
-    (void)compression;
-    sha1CompressPortable(ctx);
-}
+Sha1Compression sha1ChosenCompression() { return sha1EntryPointsInUse().compression; }
 
-void sha1Compress(Sha1Context* ctx) {
-    sha1CompressWith(sha1ChosenCompression(), ctx);
-}
+void sha1UseCompression(Sha1Compression compression) { sha1UseEntryPoints(sha1EntryPointsOf(compression)); }
+
+void sha1UseEntryPoints(const Sha1EntryPoints& row) { entryPointsInUse.store(&row, std::memory_order_relaxed); }
+
+void sha1Compress(Sha1Context* ctx) { sha1EntryPointsInUse().compress(ctx); }
 
 void matrixSha1Init(Sha1Context* ctx) {
     std::memcpy(ctx->state, kInitialState, sizeof kInitialState);

@@ -16,6 +16,11 @@ void sha1CompressPortable(Sha1Context* ctx);
 
 enum class Sha1Compression : unsigned char { portable = 1, shaExtensions = 2, armv8 = 3, ssse3 = 4, avx2 = 5 };
 
+// The longest key and message of a register HMAC (`Sha1EntryPoints::hmacShort`):
+// the key fits the pad, the message and its padding one block.
+constexpr std::uint32_t kShortHmacMaxKey = kSha1BlockSize;
+constexpr std::uint32_t kShortHmacMaxData = kSha1BlockSize - 9;
+
 // What the choice of compression knows of the processor: on x86 the words
 // CPUID and XGETBV report, on 64-bit Arm whether it has the SHA-1
 // instructions. `sha1ReadProcessorFacts` leaves another architecture's
@@ -55,8 +60,6 @@ void sha1CompressShaExtensions(Sha1Context* ctx);
 // Only to be called where the processor has the SHA extensions.
 void hmacSha1ShortShaExtensions(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
                                 std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
-constexpr std::uint32_t kShortHmacMaxKey = kSha1BlockSize;
-constexpr std::uint32_t kShortHmacMaxData = kSha1BlockSize - 9;
 
 // For x86 without the SHA extensions (sha1_x86_vector.cpp): the message
 // schedule four words at a time in vector registers, the steps in integer
@@ -105,31 +108,60 @@ bool sha1ProcessorHas(const Sha1ProcessorFacts& facts, Sha1Compression compressi
 
 // What the value `setting` of the environment variable WPAPSK_SHA1 chooses on
 // a processor with `facts` (`setting` null: the variable is unset), from what
-// `sha1ProcessorHas` says. Unset or "auto": the best it has, the SHA
+// `sha1ProcessorHas` says. Unset, empty or "auto": the best it has, the SHA
 // extensions, else the AVX2 vector schedule, else the SSSE3 one, else the
 // Armv8 instructions, else the portable code. "avx2": the AVX2 schedule, else
 // the SSSE3 one, else the portable code; "ssse3": the SSSE3 schedule, else the
 // portable code; "armv8": the Armv8 instructions, else the portable code;
-// "portable", and every other value: the portable code. So a word for another
+// "portable", and every other value: the portable code (so a misspelt word
+// still escapes an instruction the processor lacks). So a word for another
 // architecture's variant is the portable code. Letters in any case, leading
 // and trailing white space ignored. Reads nothing but its arguments.
 Sha1Compression sha1CompressionFor(const Sha1ProcessorFacts& facts, const char* setting);
 
-// The compression `sha1Compress` uses, chosen at its first call from
-// WPAPSK_SHA1 at that moment and this processor's facts
-// (`sha1CompressionFor(sha1ReadProcessorFacts(), ...)`) and kept for the
-// life of the process. Callers that race on the first choice all reach the
-// same answer.
+// The code of one compression: the functions every way into it calls. Each
+// compression this build has is one row of a constant table in sha1.cpp, the
+// only place that names its functions; `sha1Compress` and `matrixHmacSha1`
+// reach the compressions only through the row in use, and tests that compare
+// the compressions call `sha1EntryPointsOf(compression).compress`. So a test
+// that reads the rows sees which function each way in runs, whatever else
+// runs in the process. A new variant is one more row; a new way into the
+// compressions is one more field, which its caller reads from
+// `sha1EntryPointsInUse()`.
+struct Sha1EntryPoints {
+    Sha1Compression compression;
+    // What `sha1Compress` runs.
+    void (*compress)(Sha1Context* ctx);
+    // What `matrixHmacSha1` runs for a key of at most `kShortHmacMaxKey` bytes,
+    // a message of at most `kShortHmacMaxData` and a non-null `out` (see
+    // `hmacSha1ShortShaExtensions`); null: it goes through the record, with
+    // `compress`.
+    void (*hmacShort)(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
+                      std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
+};
+
+// The row of `compression`; the portable code's row for a value this build
+// has no compression for. Only the functions of a row whose compression the
+// processor has (`sha1ProcessorHas`) may be called.
+const Sha1EntryPoints& sha1EntryPointsOf(Sha1Compression compression);
+
+// The row `sha1Compress` and `matrixHmacSha1` call through: chosen at the
+// first call of either from WPAPSK_SHA1 at that moment and this processor's
+// facts (`sha1CompressionFor(sha1ReadProcessorFacts(), ...)`) and kept for the
+// life of the process, or the one `sha1UseCompression` set. Callers that race
+// on the first choice all reach the same row.
+const Sha1EntryPoints& sha1EntryPointsInUse();
+
+// The compression of `sha1EntryPointsInUse()`.
 Sha1Compression sha1ChosenCompression();
 
-// Runs `compression` over `ctx` as `sha1Compress` runs the chosen one
-// (`compression` must be one this processor has; any other value takes the
-// portable code). For tests that compare the compressions in one process.
-void sha1CompressWith(Sha1Compression compression, Sha1Context* ctx);
-
-// For tests and benchmarks that run both compressions in one process: from now
-// on `sha1Compress` uses `compression`, which the processor must have. Not to
-// be called while a compression may be running.
+// For tests and benchmarks that run several compressions in one process: from
+// now on `sha1EntryPointsInUse()` is the row of `compression`, which the
+// processor must have. Not to be called while a compression may be running.
 void sha1UseCompression(Sha1Compression compression);
+
+// As `sha1UseCompression`, with any row, which must outlive its use: for the
+// tests that show which of a row's functions each way in calls.
+void sha1UseEntryPoints(const Sha1EntryPoints& row);
 
 #endif

@@ -45,6 +45,13 @@ inline std::FILE* stdoutStream() {
 // unformatted call, holding the stream's own lock (which every copy of the
 // library in the process shares, unlike the derivation lock) around it.
 // Neither flushes nor reconfigures the stream.
+//
+// No test can tell this lock from its absence: glibc's, musl's and msvcrt's
+// fputs each take the same lock for the whole call already, so a text that
+// leaves in one call cannot be split either way. The lock is kept to make the
+// promise this function's own, not the C library's: a text built in pieces
+// (as the trace line once was) or a C library whose fputs writes in parts
+// stays whole under it.
 inline void writeStdout(const char* text) {
     std::FILE* stream = stdoutStream();
 #if defined(_WIN32)

@@ -16,31 +16,18 @@
 
 namespace {
 
-#if defined(WPAPSK_TEST_VEX_TRACE)
-// What the traced calls work on, set up outside them (zero): a copy or fill
-// inside them could be a call of the C library's own VEX code.
-Sha1Context traceContext;
-std::uint8_t traceKey[8];
-std::uint8_t traceMessage[kSha1DigestSize];
+// Runs the chosen code through the library's two ways in, once each: here
+// it must run on this processor, and under a CPU model qemu's log of the
+// functions entered shows which code that was (tests/cpu_models).
+Sha1Context runContext;
+std::uint8_t runKey[8];
+std::uint8_t runMessage[kSha1DigestSize];
+std::uint8_t runOut[kSha1DigestSize];
 
-// The run's own compression must be the build it is named after: the AVX2
-// one is the only VEX code (see `ranVexCode`), through both ways the library
-// runs it (the HMAC where it keeps its state in registers; with the portable
-// code it goes through the record and the C library's memcpy).
-void expectVexCodeExactlyForAvx2(Sha1Compression chosen) {
-    if (!processorHas(Sha1Compression::avx2)) return;  // no AVX2: the trace cannot be read, and avx2 is not chosen
-    const bool vex = chosen == Sha1Compression::avx2;
-    EXPECT_EQ(ranVexCode([](void*) { sha1Compress(&traceContext); }, nullptr), vex) << "sha1Compress";
-    if (chosen == Sha1Compression::portable) return;
-    EXPECT_EQ(ranVexCode([](void*) { matrixHmacSha1(traceKey, sizeof traceKey, traceMessage, sizeof traceMessage,
-                                                    traceMessage); },
-                         nullptr),
-              vex)
-        << "matrixHmacSha1";
+void runEachWayIn() {
+    sha1Compress(&runContext);
+    matrixHmacSha1(runKey, sizeof runKey, runMessage, sizeof runMessage, runOut);
 }
-#else
-void expectVexCodeExactlyForAvx2(Sha1Compression) {}
-#endif
 
 TEST(CompressionRun, UsesTheCompressionThisRunExpects) {
     const char* expectation = std::getenv("WPAPSK_EXPECT_COMPRESSION");
@@ -50,23 +37,30 @@ TEST(CompressionRun, UsesTheCompressionThisRunExpects) {
     const Sha1Compression chosen = sha1ChosenCompression();
     RecordProperty("compression", compressionName(chosen));
     std::fprintf(stderr, "sha1Compress uses: %s (expected: %s)\n", compressionName(chosen), expectation);
-    expectVexCodeExactlyForAvx2(chosen);
+    EXPECT_EQ(&sha1EntryPointsInUse(), &sha1EntryPointsOf(chosen));
+    runEachWayIn();
     const Sha1ProcessorFacts facts = sha1ReadProcessorFacts();
     if (expected == "auto") {
         EXPECT_EQ(std::string(compressionName(chosen)), compressionName(sha1CompressionFor(facts, nullptr)));
         return;
     }
+    bool known = false;
+    for (const char* name : {"portable", "ssse3", "avx2", "sha-extensions", "armv8"}) known = known || expected == name;
+    ASSERT_TRUE(known) << "WPAPSK_EXPECT_COMPRESSION must be auto, portable, ssse3, avx2, sha-extensions or armv8";
     for (Sha1Compression compression : availableCompressions()) {
         if (expected == compressionName(compression)) {
             EXPECT_EQ(std::string(compressionName(chosen)), expected);
             return;
         }
     }
-    bool known = false;
-    for (const char* name : {"portable", "ssse3", "avx2", "armv8"}) known = known || expected == name;
-    ASSERT_TRUE(known) << "WPAPSK_EXPECT_COMPRESSION must be auto, portable, ssse3, avx2 or armv8";
-    // A variant this processor lacks: the run tests the one it falls back to.
-    EXPECT_EQ(std::string(compressionName(chosen)), compressionName(sha1CompressionFor(facts, expectation)));
+    // A variant this processor lacks. Where the run asked for it by name, it
+    // tests the one that takes its place; a run that expects it of the
+    // processor's best (a CPU model's) has the wrong processor.
+    const char* setting = std::getenv("WPAPSK_SHA1");
+    ASSERT_TRUE(setting != nullptr && expected == setting)
+        << "this processor lacks " << expected << ", which this run expects it to choose; it chose "
+        << compressionName(chosen);
+    EXPECT_EQ(std::string(compressionName(chosen)), compressionName(sha1CompressionFor(facts, setting)));
     GTEST_SKIP() << "NOT TESTED: " << expected << ", which this processor lacks; this run tests "
                  << compressionName(chosen);
 }

@@ -314,6 +314,55 @@ refused_output output_unlisted_directory $? "its directory $work/unlisted cannot
 chmod 700 "$work/unlisted"
 [ -z "$(ls -A "$work/unlisted")" ] && pass output_unlisted_directory_left_empty ||
     fail "output_unlisted_directory_left_empty: $(ls -A "$work/unlisted")"
+# One rule for every directory, the loader's, whatever a directory's group is
+# called. As a user of its own (54321, without a name, so that its group's
+# name is its own), a 0775 directory whose group has another member (nobody)
+# and a 0755 one whose ACL lets nobody write (which shows in the group bits,
+# as the ACL mask) are refused, in one line saying how to fix it, though
+# neither group is "shared" by its name; a 0755 directory of its own takes the key.
+if [ "$(id -u)" = 0 ]; then
+    as_54321=(setpriv --reuid=54321 --regid=54321 --clear-groups env HOME=/)
+    mkdir -p "$work/private_group" "$work/acl" "$work/own_0755"
+    chown 54321:54321 "$work/private_group" "$work/acl" "$work/own_0755"
+    chmod 775 "$work/private_group"
+    chmod 755 "$work/acl" "$work/own_0755"
+    setfacl -m u:65534:rwx "$work/acl"
+    # What makes each of them unsafe: the other user may change its entries.
+    setpriv --reuid=65534 --regid=65534 --groups=54321 touch "$work/private_group/theirs" &&
+        setpriv --reuid=65534 --regid=65534 --clear-groups touch "$work/acl/theirs" ||
+        fail "output_group_writable_setup: nobody cannot write the directories"
+    for d in private_group acl; do
+        "${as_54321[@]}" "$java" -XX:-UsePerfData -Djava.library.path="$work/shared_bin" -jar "$work/shared_bin/wpapsk.jar" \
+            -o "$work/$d/key" IEEE password >"$work/out" 2>"$work/err"
+        refused_output "output_group_writable_refused ($d)" $? \
+            "the directory $work/$d on its path is writable by its group \(mode 0775\).*; chmod g-w $work/$d fixes that\$"
+        [ ! -e "$work/$d/key" ] || fail "output_group_writable_refused ($d): FILE was made"
+    done
+    "${as_54321[@]}" "$java" -XX:-UsePerfData -Djava.library.path="$work/shared_bin" -jar "$work/shared_bin/wpapsk.jar" \
+        -o "$work/own_0755/key" IEEE password >/dev/null 2>"$work/err"
+    status=$?
+    if [ "$status" = 0 ] && [ "$(cat "$work/own_0755/key")" = "$ieee" ] && [ "$(stat -c %a:%u "$work/own_0755/key")" = 600:54321 ]; then
+        pass output_own_0755_directory
+    else
+        fail "output_own_0755_directory: exit $status: $(cat "$work/err")"
+    fi
+fi
+# Every FILE name the file system holds: one as long as its limit (255 bytes
+# on ext4 and tmpfs) takes the key, beside a temporary file whose name does not
+# grow with FILE's; one byte more is refused before anything is derived (no
+# trace line), in one line.
+name_max=$(getconf NAME_MAX "$out_dir")
+longest=$(head -c "$name_max" /dev/zero | tr '\0' k)
+wpa -o "$out_dir/$longest" IEEE password >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" = 0 ] && [ "$(cat "$out_dir/$longest")" = "$ieee" ] && [ ! -s "$work/err" ] && ! left_over; then
+    pass "output_longest_name ($name_max bytes)"
+else
+    fail "output_longest_name ($name_max bytes): exit $status: $(cat "$work/err")"
+fi
+rm -f "$out_dir/$longest"
+wpa -o "$out_dir/${longest}k" IEEE password >"$work/out" 2>"$work/err"
+refused_output "output_name_too_long ($((name_max + 1)) bytes)" $? "^wpa-psk: cannot write $out_dir/${longest}k: File name too long\$"
 # Only a regular file is replaced: a FIFO (and as root a device node, what -o
 # /dev/null would have turned into a file) stays what it was.
 mkfifo "$work/fifo"
@@ -369,7 +418,7 @@ race() {
     chmod 666 "$victim"
     setpriv --reuid=65534 --regid=65534 --clear-groups bash -c '
         for i in $(seq 12000); do
-            for f in "$1"/.key.*.tmp; do
+            for f in "$1"/.wpa-psk-*.tmp; do
                 if [ -e "$f" ]; then
                     ln -s "$2" "$1/.swap" && mv -fT "$1/.swap" "$f" && echo swapped || echo "swap failed"
                     touch "$3"
@@ -387,7 +436,7 @@ race() {
     local problems=()
     [ "$status" = "$want" ] || problems+=("exit $status, expected $want")
     [ ! -s "$victim" ] || problems+=("the key went into the other user's file")
-    ! find "$dir" -name '.key.*.tmp' | grep -q . || problems+=("a temporary file was left")
+    ! find "$dir" -name '.wpa-psk-*.tmp' | grep -q . || problems+=("a temporary file was left")
     if [ "$want" = 4 ]; then
         [ "$(wc -l <"$work/err")" = 1 ] && grep -q "refusing to write $dir/key: " "$work/err" ||
             problems+=("stderr is not one refusing line")
@@ -410,7 +459,7 @@ if [ "$(id -u)" = 0 ]; then
     race owned_by_other   0755 nobody:nogroup 4
     race sticky           1777 root:root      0
     race sticky_group     1775 root:nogroup   0
-    race private_group    0775 root:root      0
+    race private_group    0775 root:root      4
 else
     echo "skip output_race_*: they need root, for a second user (setpriv)"
 fi
@@ -430,7 +479,7 @@ os.execvp(sys.argv[1], sys.argv[1:])' env "${preload[@]}" WPAPSK_FSYNC_DELAY=60 
 jvm=$!
 seen=no
 for i in $(seq 1200); do
-    if find "$work/interrupted" -name '.key.*.tmp' | grep -q .; then
+    if find "$work/interrupted" -name '.wpa-psk-*.tmp' | grep -q .; then
         seen=yes
         break
     fi
@@ -439,7 +488,7 @@ done
 kill -INT -- -"$jvm"
 wait "$jvm"
 status=$?
-if [ "$seen" = yes ] && [ "$status" = 130 ] && ! find "$work/interrupted" -name '.key.*.tmp' | grep -q . &&
+if [ "$seen" = yes ] && [ "$status" = 130 ] && ! find "$work/interrupted" -name '.wpa-psk-*.tmp' | grep -q . &&
     [ "$(cat "$work/interrupted/key")" = old ]; then
     pass output_ctrl_c_leaves_no_temporary_file
 else
@@ -453,8 +502,8 @@ echo old >"$work/synced/key"
 env "${preload[@]}" WPAPSK_FSYNC_DELAY=0 WPAPSK_FSYNC_LOG="$work/fsync.log" "$java" -XX:-UsePerfData \
     -Djava.library.path="$bin" -jar "$bin/wpapsk.jar" -o "$work/synced/key" IEEE password >/dev/null 2>"$work/err"
 status=$?
-steps=$(grep -F " $work/synced" "$work/fsync.log" | sed -E 's/\.key\.[0-9]+\.tmp$/.key.N.tmp/' | tr '\n' ' ')
-if [ "$status" = 0 ] && [ "$steps" = "fsync $work/synced/.key.N.tmp rename $work/synced/key fsync $work/synced " ] &&
+steps=$(grep -F " $work/synced" "$work/fsync.log" | sed -E 's/\.wpa-psk-[0-9a-f]{16}\.tmp$/.wpa-psk-N.tmp/' | tr '\n' ' ')
+if [ "$status" = 0 ] && [ "$steps" = "fsync $work/synced/.wpa-psk-N.tmp rename $work/synced/key fsync $work/synced " ] &&
     [ "$(cat "$work/synced/key")" = "$ieee" ]; then
     pass output_directory_synced_after_rename
 else
@@ -499,6 +548,50 @@ if command -v wpa_supplicant >/dev/null; then
     supplicant_reads supplicant_parses_hex_ssid "$ssid" "$out_dir/conf_hex"
 else
     fail "supplicant_parses_block: wpa_supplicant is not installed (wpasupplicant)"
+fi
+
+# Every text the front end echoes is escaped, as an option is: the program's
+# name in the usage (on stderr and, for --help, on stdout), whether a link to
+# the wrapper or the jar as typed bears the escape sequence, and the paths of
+# the environment in the loader's error (XDG_CACHE_HOME; the cache refused, the
+# temporary directory missing, so that nothing loads).
+esc=$(printf '\033]0;x\007')
+mkdir -p "$work/jar$esc" "$work/cache$esc"
+chmod 777 "$work/cache$esc"
+cp "$bin/wpapsk.jar" "$work/jar$esc/"
+ln -s "$repo/wpa-psk" "$work/wpa-psk$esc"
+# escaped <name> <out | err> <exit> <line> -- <command>...: the status, that exact line
+# on that stream, and no ESC byte on either.
+escaped() {
+    local name=$1 stream=$2 want_exit=$3 want=$4
+    shift 5
+    "$@" >"$work/out" 2>"$work/err"
+    local status=$? text=$work/$stream
+    if [ "$status" = "$want_exit" ] && grep -qxF -- "$want" "$text" && ! grep -q "$(printf '\033')" "$work/out" "$work/err"; then
+        pass "$name"
+    else
+        fail "$name: exit $status, expected $want_exit and the line '$want' on std$stream: $(cat -v "$text")"
+    fi
+}
+shown='\x1b]0;x\x07'
+usage_end='[--wpa-supplicant] [-o FILE] [--] <ssid> [<passphrase>]'
+escaped usage_names_link_escaped    err 2 "usage: wpa-psk$shown $usage_end" \
+    -- env WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$work/wpa-psk$esc" --frob
+escaped help_names_link_escaped     out 0 "usage: wpa-psk$shown $usage_end" \
+    -- env WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$java" "$work/wpa-psk$esc" --help
+escaped usage_names_jar_escaped     err 2 "usage: java -jar $work/jar$shown/wpapsk.jar $usage_end" \
+    -- "$java" -jar "$work/jar$esc/wpapsk.jar" --frob
+escaped wrapper_java_escaped        err 3 "wpa-psk: no JVM: '$work/none$shown' is not found (install a JDK, or set WPAPSK_JAVA)" \
+    -- env WPAPSK_BIN_DIR="$bin" WPAPSK_JAVA="$work/none$esc" "$repo/wpa-psk" IEEE password
+# (JDK 25 warns of the missing java.io.tmpdir itself, a line of its own.)
+XDG_CACHE_HOME="$work/cache$esc" "$java" -Djava.io.tmpdir="$work/none" -jar "$bin/wpapsk.jar" IEEE password >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" = 3 ] && [ "$(grep -cv '^WARNING: java.io.tmpdir directory does not exist$' "$work/err")" = 1 ] &&
+    grep -qF "$work/cache$shown/wpapsk: not used: the directory $work/cache$shown on its path" "$work/err" &&
+    ! grep -q "$(printf '\033')" "$work/err"; then
+    pass loader_error_escaped
+else
+    fail "loader_error_escaped: exit $status: $(cat -v "$work/err")"
 fi
 
 # The library cannot be loaded: status 3 and one line naming the cause.

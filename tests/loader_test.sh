@@ -134,7 +134,7 @@ used_temporary linked_dot_cache_refused "$base/world/target/wpapsk" "$tmp"
 # The directory property under a world-writable directory: no fallback to the
 # user's cache, and nothing loads from there either.
 run "$(fresh p0)" "$tmp" -Dcom.tavix.pelmot.wpapsk.dir="$base/world/property"
-if ! keyed && [ "$(files "$base/world/property")" = "" ] && grep -q "$base/world is writable by group or others" "$work/err"; then
+if ! keyed && [ "$(files "$base/world/property")" = "" ] && grep -q "the directory $base/world on its path is writable by its group and others" "$work/err"; then
     ok dir_property_parent_refused
 else
     fail dir_property_parent_refused "$(files "$base/world/property") $(head -n 3 "$work/err")"

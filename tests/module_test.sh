@@ -48,6 +48,16 @@ else
     fail application_compiles_without_warning "$(head -n 5 "$work/out")"
 fi
 
+# The rules the loader and the front end share are no API: neither the module
+# nor the bundle exports their package.
+manifest=$(unzip -p "$jar" META-INF/MANIFEST.MF | tr -d '\r' | sed -e ':a' -e 'N' -e '$!ba' -e 's/\n //g')
+if grep -qx "contains com.tavix.pelmot.internal.trust" <<<"$described" && ! grep -q "exports com.tavix.pelmot.internal.trust" <<<"$described" &&
+    grep -q '^Export-Package: ' <<<"$manifest" && ! grep '^Export-Package: ' <<<"$manifest" | grep -q 'internal\.trust'; then
+    ok shared_rules_not_exported
+else
+    fail shared_rules_not_exported "$(grep -e trust <<<"$described") / $(grep '^Export-Package' <<<"$manifest")"
+fi
+
 # On the module path, native access granted to the module: the key, nothing on stderr.
 "$java" --enable-native-access=$module -p "$jar:$work/app" -m $app/$app.Main IEEE password >"$work/out" 2>"$work/err"
 keyed && [ ! -s "$work/err" ] && ok module_path_granted_silent || fail module_path_granted_silent "$(head -n 4 "$work/out" "$work/err")"

@@ -49,7 +49,7 @@ TEST(Sha1Compressions, EveryCompressionWritesTheFipsScheduleAndChangesOnlyTheSta
             Sha1Context ctx = blockNumber(random, n);
             const Sha1Context before = ctx;
             std::memset(sha1Schedule, 0xee, sizeof sha1Schedule);
-            sha1CompressWith(compression, &ctx);
+            sha1EntryPointsOf(compression).compress(&ctx);
 
             std::uint32_t expected[80];
             referenceSchedule(before.block, expected);
@@ -82,7 +82,7 @@ TEST(Sha1Compressions, EveryOneLeavesThePortableStateAndScheduleAfterTheSameBloc
             sha1CompressPortable(&portable);
             std::uint32_t portableSchedule[80];
             std::memcpy(portableSchedule, sha1Schedule, sizeof portableSchedule);
-            sha1CompressWith(other, &hardware);
+            sha1EntryPointsOf(other).compress(&hardware);
 
             ASSERT_EQ(stateHex(hardware), stateHex(portable)) << compressionName(other) << ", block " << n;
             ASSERT_EQ(scheduleHex(sha1Schedule), scheduleHex(portableSchedule))
@@ -149,7 +149,8 @@ const Processor kProcessors[] = {
 };
 
 // WPAPSK_SHA1: "auto", "avx2", "ssse3", "armv8" and "portable" in any case
-// with white space around them; every other value takes the portable code.
+// with white space around them; empty or only white space, as unset, the best;
+// every other value takes the portable code.
 enum class Word { best, avx2, ssse3, armv8, portable };
 
 struct Setting {
@@ -158,17 +159,18 @@ struct Setting {
 };
 
 const Setting kSettings[] = {
-    {nullptr, Word::best},           {"auto", Word::best},           {"AUTO", Word::best},
-    {" Auto\t", Word::best},         {"\n auto \r\n", Word::best},  {"portable", Word::portable},
-    {"PORTABLE", Word::portable},    {"  Portable ", Word::portable}, {"avx2", Word::avx2},
-    {" AVX2\n", Word::avx2},         {"ssse3", Word::ssse3},         {"SSSE3 ", Word::ssse3},
-    {"armv8", Word::armv8},          {"\tARMv8 ", Word::armv8},      {"", Word::portable},
-    {"   ", Word::portable},         {"portabel", Word::portable},   {"auto portable", Word::portable},
-    {"autox", Word::portable},       {"au", Word::portable},         {"sha", Word::portable},
-    {"sha-extensions", Word::portable}, {"avx", Word::portable},     {"avx2x", Word::portable},
-    {"sse3", Word::portable},        {"avx512", Word::portable},     {"armv8-a", Word::portable},
-    {"arm", Word::portable},         {"armv9", Word::portable},      {"neon", Word::portable},
-    {"0", Word::portable},           {"\xc3\xa1uto", Word::portable},
+    {nullptr, Word::best}, {"auto", Word::best}, {"AUTO", Word::best},
+    {" Auto\t", Word::best}, {"\n auto \r\n", Word::best}, {"portable", Word::portable},
+    {"PORTABLE", Word::portable}, {"  Portable ", Word::portable}, {"avx2", Word::avx2},
+    {" AVX2\n", Word::avx2}, {"ssse3", Word::ssse3}, {"SSSE3 ", Word::ssse3},
+    {"armv8", Word::armv8}, {"\tARMv8 ", Word::armv8}, {"", Word::best},
+    {"   ", Word::best}, {" \t\r\n", Word::best}, {"portabel", Word::portable},
+    {"a", Word::portable}, {"-", Word::portable}, {"\"\"", Word::portable},
+    {"auto portable", Word::portable}, {"autox", Word::portable}, {"au", Word::portable},
+    {"sha", Word::portable}, {"sha-extensions", Word::portable}, {"avx", Word::portable},
+    {"avx2x", Word::portable}, {"sse3", Word::portable}, {"avx512", Word::portable},
+    {"armv8-a", Word::portable}, {"arm", Word::portable}, {"armv9", Word::portable},
+    {"neon", Word::portable}, {"0", Word::portable}, {"\xc3\xa1uto", Word::portable},
 };
 
 C expectedFor(const Processor& p, Word word) {

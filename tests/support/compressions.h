@@ -32,19 +32,4 @@ void forEachCompression(Body body) {
     sha1UseCompression(before);
 }
 
-#if defined(WPAPSK_SHA1_X86) && defined(__GNUC__)
-#define WPAPSK_TEST_VEX_TRACE 1
-
-// True when VEX-encoded vector code ran during `call(argument)`, which is how
-// the AVX2 build of the vector schedule differs from every other compression
-// (the SHA extensions and the SSSE3 build are legacy SSE code): the upper
-// halves of the YMM registers are set before the call and read after it. A
-// legacy SSE instruction leaves the upper half of its register as it was; a
-// VEX one, and vzeroupper, clear it. Nothing in the library runs for this.
-// Only where the processor has AVX, and only for a `call` that does nothing
-// but call the library's own code: a C library's memcpy or memset (also one
-// the compiler makes of a copy or a fill) may be VEX code too.
-bool ranVexCode(void (*call)(void* argument), void* argument);
-#endif
-
 #endif

@@ -4,14 +4,18 @@
 # (fetch_wine.sh), through qemu-aarch64, in the prefix $WINEPREFIX:
 #   run_test.sh <wine> prefix      make the prefix unless it is there
 #   run_test.sh <wine> stop        stop the prefix's server
-#   run_test.sh <wine> test <program.exe> <sha1: absent|present> <compression: portable|armv8> <log folder>
+#   run_test.sh <wine> test <program.exe> <features> <crypto: absent|present> <compression: portable|armv8> <log folder>
 # "test" runs the program with qemu's instruction log on, one file per process
-# (QEMU_LOG=in_asm), and passes when the program passes and the log shows the
+# (QEMU_LOG=in_asm), and passes when the program passes (cmake/wine-run: its
+# closing line printed, no exception left unhandled) and the log shows the
 # compression ran: armv8, every Armv8 SHA-1 instruction; portable, none.
-# Wine reports the SHA-1 instructions from /proc/cpuinfo, which under
-# qemu-user is the host's x86-64 one: "absent" runs with it as it is,
-# "present" in a mount namespace of its own (root only; else NOT TESTED) with
-# an arm64 one that lists sha1 bound over it. WPAPSK_SHA1 comes from the test.
+# Wine reports the processor's features from /proc/cpuinfo, which under
+# qemu-user is the host's x86-64 one: <features> "host" runs with it as it is;
+# else <features> is the Features line of an arm64 /proc/cpuinfo bound over it
+# in a mount namespace of its own (root only; else NOT TESTED). <crypto> is
+# what IsProcessorFeaturePresent must then say of the crypto instructions
+# (PF_ARM_V8_CRYPTO_INSTRUCTIONS_AVAILABLE: SHA-1, SHA-256, AES, PMULL), which
+# the program checks. WPAPSK_SHA1 comes from the test.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine=$(cd "$1" && pwd)
@@ -33,9 +37,10 @@ case $mode in
     *) echo "run_test.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 program=$3
-sha1=$4
-compression=$5
-logs=$6
+features=$4
+crypto=$5
+compression=$6
+logs=$7
 
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -44,17 +49,18 @@ mkdir -p "$logs"
 # each run starts a session of its own, in its namespace.
 "${qemu[@]}" "$root/usr/lib/wine/wineserver64" -k 2>/dev/null
 "${qemu[@]}" "$root/usr/lib/wine/wineserver64" -w 2>/dev/null
-command=("$here/../../cmake/wine-run" "${qemu[@]}" "$root/usr/lib/wine/wine64" "$program")
-export WPAPSK_EXPECT_SHA1_FEATURE=$sha1 QEMU_LOG=in_asm QEMU_LOG_FILENAME="$logs/%d.log"
-if [ "$sha1" = present ]; then
+command=("$here/../../cmake/wine-run" --closing-line '^Windows on Arm64 DLL test: passed'
+    "${qemu[@]}" "$root/usr/lib/wine/wine64" "$program")
+export WPAPSK_EXPECT_SHA1_FEATURE=$crypto QEMU_LOG=in_asm QEMU_LOG_FILENAME="$logs/%d.log"
+if [ "$features" != host ]; then
     if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
-        echo "NOT TESTED: the $compression compression with the SHA-1 instructions reported (needs root for a mount namespace)"
+        echo "NOT TESTED: the $compression compression with the features $features reported (needs root for a mount namespace)"
         exit 0
     fi
-    cat >"$logs/cpuinfo" <<'EOF'
+    cat >"$logs/cpuinfo" <<EOF
 processor	: 0
 BogoMIPS	: 50.00
-Features	: fp asimd evtstrm aes pmull sha1 sha2 crc32 cpuid
+Features	: $features
 CPU implementer	: 0x41
 CPU architecture: 8
 CPU variant	: 0x0

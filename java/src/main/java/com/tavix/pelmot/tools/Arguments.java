@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.tools;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
+
 /**
  * What the command line asks for, and the usage that explains it: {@code [--wpa-supplicant] [-o
  * FILE] [--] <ssid> [<passphrase>]}, or {@code -h}, {@code --help}, {@code --version}.
@@ -37,7 +39,8 @@ final class Arguments {
                 + "  -o, --output FILE  write the key or block to FILE (mode 0600, replaced whole) and\n"
                 + "                     nothing else; refused unless FILE is missing or a regular file\n"
                 + "                     and nobody but you and root can change the directories and\n"
-                + "                     symbolic links on its path (others may write only sticky ones)\n"
+                + "                     symbolic links on its path (others may write only root's\n"
+                + "                     sticky directories, like /tmp)\n"
                 + "  -h, --help         print this text\n"
                 + "  --                 ends the options, for an SSID that starts with - (" + p + " -- -h)\n"
                 + "Exit status: 0 key written, 1 inputs refused by the library, 2 usage or unreadable\n"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.tools;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
 import java.io.IOException;
 import java.nio.file.AccessDeniedException;
 import java.nio.file.FileSystemException;

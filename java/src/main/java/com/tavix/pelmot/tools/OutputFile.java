@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.tools;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
 import java.io.Closeable;
 import java.io.IOException;
 import java.nio.ByteBuffer;
@@ -188,12 +189,16 @@ final class OutputFile implements Closeable {
         }
     }
 
-    /** A new file of ours beside FILE, {@code .FILE.<n>.tmp}, open for writing. */
+    /**
+     * A new file of ours beside FILE, {@code .wpa-psk-<16 hex digits>.tmp}, open for writing: 29
+     * bytes whatever FILE is called, so every name the file system holds for FILE can be written.
+     */
     private SeekableByteChannel createTemporary() throws IOException {
         Set<OpenOption> options = new HashSet<>(Arrays.asList(StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE));
         SecureRandom random = new SecureRandom();
         for (int attempt = 1; ; attempt++) {
-            Path candidate = Paths.get("." + path.fileName + "." + Long.toUnsignedString(random.nextLong()) + ".tmp");
+            String digits = Long.toHexString(random.nextLong());
+            Path candidate = Paths.get(".wpa-psk-" + "0000000000000000".substring(digits.length()) + digits + ".tmp");
             synchronized (this) {
                 if (finished) {
                     throw new IOException("stopped before it was written");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.tools;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
 import java.util.Locale;
 
 /** The program as the usage names it. */
@@ -12,9 +13,14 @@ final class ProgramName {
      * The program as the user started it: the wrapper's own name, which it passes in
      * {@code wpapsk.program}; else {@code java -jar <jar as typed>} or {@code java -m
      * <module>/<class>}, which the launcher's {@code sun.java.command} holds followed by the
-     * arguments; else the class.
+     * arguments; else the class. Escaped ({@link PrintableText}): a jar's path as typed, or the name
+     * of a link to the wrapper, can hold escape sequences.
      */
     static String of(String named, String command, String[] args) {
+        return PrintableText.of(launched(named, command, args));
+    }
+
+    private static String launched(String named, String command, String[] args) {
         if (named != null && !named.isEmpty()) {
             return named;
         }

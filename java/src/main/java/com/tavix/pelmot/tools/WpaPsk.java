@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.tools;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
 import com.tavix.pelmot.internal.win32.WpaToPskConverter;
 import java.nio.charset.StandardCharsets;
 import java.util.Locale;
@@ -96,8 +97,12 @@ public final class WpaPsk {
             return WpaToPskConverter.phraseToValue(ssid, passphrase);
         } catch (LinkageError e) {
             Throwable cause = e instanceof ExceptionInInitializerError && e.getCause() != null ? e.getCause() : e;
-            throw new Failure(Failure.NO_LIBRARY,
-                    "cannot load the native library: " + cause.toString().replaceAll("\\s*\\R\\s*", " "));
+            // The loader's UnsatisfiedLinkError is escaped already (its paths come from the
+            // environment), and the JVM's own (a native method it cannot bind) holds no outside
+            // text: anything else is escaped here.
+            String text = cause instanceof UnsatisfiedLinkError ? cause.toString().replaceAll("\\s*\\R\\s*", " ")
+                    : PrintableText.of(cause.toString());
+            throw new Failure(Failure.NO_LIBRARY, "cannot load the native library: " + text);
         }
     }
 }

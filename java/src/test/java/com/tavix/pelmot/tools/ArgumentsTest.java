@@ -25,4 +25,21 @@ class ArgumentsTest {
             assertEquals(c[1], e.getMessage().split("\n", 2)[0]);
         }
     }
+
+    /** The program as the usage names it: the wrapper's name or the jar as typed, escaped alike. */
+    @Test
+    void theProgramNameIsEscaped() {
+        String[][] cases = {
+            // wpapsk.program, sun.java.command, the arguments; the name shown
+            {"wpa-psk", null, "", "wpa-psk"},
+            {"wpa\u001b[2J", null, "", "wpa\\x1b[2J"},
+            {null, "/tmp/\u001b]0;x\u0007/wpapsk.jar --frob", "--frob", "java -jar /tmp/\\x1b]0;x\\x07/wpapsk.jar"},
+            {null, "/tmp/a\\b.jar", "", "java -jar /tmp/a\\\\b.jar"},
+            {null, "com.tavix.pelmot.wpapsk/com.tavix.pelmot.tools.WpaPsk -h", "-h", "java -m com.tavix.pelmot.wpapsk/com.tavix.pelmot.tools.WpaPsk"},
+        };
+        for (String[] c : cases) {
+            String[] args = c[2].isEmpty() ? new String[0] : c[2].split(" ");
+            assertEquals(c[3], ProgramName.of(c[0], c[1], args), String.valueOf(c[0]) + " " + c[1]);
+        }
+    }
 }

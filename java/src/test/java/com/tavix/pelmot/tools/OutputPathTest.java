@@ -14,6 +14,9 @@ import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.nio.file.StandardCopyOption;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -79,6 +82,9 @@ class OutputPathTest {
         directory("theirs", 0755, NOBODY, NOBODY);
         directory("theirs/sub", 0700, 0, 0);
         directory("private_group", 0775, 0, 0);  // group root, named like its owner
+        directory("y/sub", 0755, 0, 0);
+        directory("x", 0755, 0, 0);
+        link("x/ly", "../y/sub", 0);
         directory("shared_group", 0775, 0, NOBODY);
         directory("sticky_group", 01775, 0, NOBODY);
         Files.write(tree.resolve("own/file"), new byte[] {1});
@@ -102,14 +108,16 @@ class OutputPathTest {
         "own directory            | own/key                  | $T/own",
         "root's link in /tmp      | sticky/roots/key         | $T/D",
         "relative link up         | own/up/key               | $T/D",
-        "another user's link      | sticky/theirs/key        | refusing to write $F: the symbolic link $T/sticky/theirs on its path belongs to $N, who could point it elsewhere",
-        "link in their directory  | sticky/n/l/key           | refusing to write $F: the directory $T/sticky/n on its path belongs to $N",
+        "another user's link      | sticky/theirs/key        | refusing to write $F: the symbolic link $T/sticky/theirs on its path belongs to $N (uid 65534), who could point it elsewhere; name the directory without it",
+        "link in their directory  | sticky/n/l/key           | refusing to write $F: the directory $T/sticky/n on its path belongs to $N (uid 65534), who could replace what the path leads to",
         "their directory above    | theirs/sub/key           | refusing to write $F: the directory $T/theirs on its path belongs to $N",
-        "writable directory above | world/sub/key            | refusing to write $F: the directory $T/world on its path can be written by others (mode 0777, group root) and is not sticky",
-        "link into it             | own/through_world/key    | refusing to write $F: the directory $T/world on its path can be written by others",
-        "group not shared         | shared_group/key         | refusing to write $F: the directory $T/shared_group on its path can be written by others (mode 0775, group nogroup)",
-        "user private group       | private_group/key        | $T/private_group",
+        "writable directory above | world/sub/key            | refusing to write $F: the directory $T/world on its path is writable by its group and others (mode 0777) and is not a sticky directory of root's, so they could replace what the path leads to; chmod go-w $T/world fixes that",
+        "link into it             | own/through_world/key    | refusing to write $F: the directory $T/world on its path is writable by its group and others",
+        "group not the owner's    | shared_group/key         | refusing to write $F: the directory $T/shared_group on its path is writable by its group (mode 0775)",
+        "group named as the owner | private_group/key        | refusing to write $F: the directory $T/private_group on its path is writable by its group (mode 0775)",
         "sticky, group-writable   | sticky_group/key         | $T/sticky_group",
+        "link, then ..            | x/ly/../key              | $T/y",
+        "directory, then ..       | y/sub/../key             | $T/y",
         "loop of links            | own/loop_a/key           | cannot write $F: too many symbolic links on its path",
         "missing directory        | own/none/key             | cannot write $F: no such file or directory: $T/own/none",
         "a file on the way        | own/file/key             | cannot write $F: $T/own/file is not a directory",
@@ -145,27 +153,52 @@ class OutputPathTest {
         assertEquals("cannot write " + shown + "/key: no such file or directory: " + shown, e.getMessage());
     }
 
-    /** The rule for each directory on the path as a table: root's or the user's, and others may write only a sticky one. */
-    @ParameterizedTest(name = "trusted {0}, owner {1}, mode {2}, group {3}")
-    @CsvSource({
-        "true,  alice, 0700, alice, ok",
-        "true,  alice, 0755, alice, ok",
-        "true,  alice, 0775, alice, ok",
-        "true,  alice, 0775, staff, 'can be written by others (mode 0775, group staff) and is not sticky, so they could replace what the path leads to'",
-        "true,  alice, 0757, alice, 'can be written by others (mode 0757, group alice) and is not sticky, so they could replace what the path leads to'",
-        "true,  root,  0777, root,  'can be written by others (mode 0777, group root) and is not sticky, so they could replace what the path leads to'",
-        "true,  root,  1777, root,  ok",
-        "true,  alice, 1770, staff, ok",
-        "false, bob,   0700, bob,   'belongs to bob, who could replace what the path leads to'",
-        "false, bob,   1777, bob,   'belongs to bob, who could replace what the path leads to'",
-        "true,  alice, -1,   '',    ok",
-    })
-    void directoryRule(boolean trusted, String owner, String mode, String group, String expected) {
-        String refusal = OutputPath.directoryRefusal(trusted, owner, Integer.parseInt(mode, 8), group.isEmpty() ? null : group);
-        if (expected.equals("ok")) {
-            assertNull(refusal);
-        } else {
-            assertEquals(expected, refusal);
+    /**
+     * A link on the path swapped, over and over, between one of nobody's and one of root's (each
+     * rename atomic), while FILE through it is checked: every refusal names the owner it was
+     * decided on, nobody, never root (the owner's name read apart from the uid named root in the
+     * review's runs).
+     */
+    @Test
+    void aRefusalNamesTheOwnerItWasDecidedOn() throws Exception {
+        Assumptions.assumeTrue(root(), "needs root, to give links to another user");
+        Path swapped = directory("swapped", 0755, 0, 0);
+        Path link = swapped.resolve("l");
+        String name = link.resolve("key").toString();
+        String expected = "refusing to write " + name + ": the symbolic link " + link + " on its path belongs to "
+                + owner(NOBODY) + " (uid 65534), who could point it elsewhere; name the directory without it";
+        AtomicBoolean done = new AtomicBoolean();
+        AtomicReference<Exception> failed = new AtomicReference<>();
+        Thread swapper = new Thread(() -> {
+            try {
+                for (int i = 0; !done.get(); i++) {
+                    Path next = swapped.resolve("next");
+                    Files.deleteIfExists(next);
+                    Files.createSymbolicLink(next, tree.resolve("D"));
+                    Files.setAttribute(next, "unix:uid", i % 2 == 0 ? NOBODY : 0, LinkOption.NOFOLLOW_LINKS);
+                    Files.move(next, link, StandardCopyOption.ATOMIC_MOVE);
+                }
+            } catch (Exception e) {
+                failed.set(e);
+            }
+        });
+        link("swapped/l", "$T/D", 0);
+        swapper.start();
+        int refusals = 0;
+        try {
+            for (int i = 0; i < 4000; i++) {
+                try {
+                    OutputPath.check(name);
+                } catch (Failure e) {
+                    assertEquals(expected, e.getMessage());
+                    refusals++;
+                }
+            }
+        } finally {
+            done.set(true);
+            swapper.join();
         }
+        assertNull(failed.get());
+        assertTrue(refusals > 0, "the check never met nobody's link");
     }
 }

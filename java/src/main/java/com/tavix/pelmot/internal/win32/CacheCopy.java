@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.internal.win32;
 
+import com.tavix.pelmot.internal.trust.FileEntry;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.ByteBuffer;
@@ -128,7 +129,7 @@ final class CacheCopy {
                 return false;
             }
             if (!(Boolean) unix.get("isRegularFile") || (Long) unix.get("size") != entry.size
-                    || (Integer) unix.get("uid") != TrustedDirectory.posixUser() || ((Integer) unix.get("mode") & 0222) != 0) {
+                    || (Integer) unix.get("uid") != FileEntry.user() || ((Integer) unix.get("mode") & 0222) != 0) {
                 return false;
             }
         } else {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.internal.win32;
 
+import com.tavix.pelmot.internal.trust.PrintableText;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -30,7 +31,8 @@ import java.util.Map;
  * </ol>
  *
  * <p>When nothing loads, one {@link UnsatisfiedLinkError} names the platform and every attempt
- * (each also as a suppressed exception). The loader's classes are Java 8 bytecode and use newer
+ * (each also as a suppressed exception), its text escaped ({@link PrintableText}): a path from the
+ * environment cannot drive the terminal it is shown on. The loader's classes are Java 8 bytecode and use newer
  * APIs only by name.
  */
 final class NativeLibraryLoader {
@@ -249,7 +251,9 @@ final class NativeLibraryLoader {
             text.append("; this jar has no library for ").append(key).append(": start the JVM with -D").append(LIBRARY_PROPERTY)
                     .append("=<file>, or -Djava.library.path=<directory holding ").append(System.mapLibraryName(NAME)).append(">");
         }
-        UnsatisfiedLinkError error = new UnsatisfiedLinkError(text.toString());
+        // Paths from the environment (XDG_CACHE_HOME, the home directory, LOCALAPPDATA,
+        // java.library.path) and what the JVM said of them may hold escape sequences.
+        UnsatisfiedLinkError error = new UnsatisfiedLinkError(PrintableText.of(text.toString()));
         for (Throwable attempt : attempts) {
             error.addSuppressed(attempt);
         }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.internal.win32;
 
+import com.tavix.pelmot.internal.trust.FileEntry;
+import com.tavix.pelmot.internal.trust.PathWalk;
+import com.tavix.pelmot.internal.trust.Refused;
 import java.io.IOException;
 import java.nio.file.FileSystems;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.nio.file.attribute.AclFileAttributeView;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.FileAttribute;
@@ -15,12 +17,8 @@ import java.nio.file.attribute.PosixFileAttributes;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
-import java.util.ArrayDeque;
-import java.util.ArrayList;
 import java.util.Deque;
 import java.util.HashSet;
-import java.util.List;
-import java.util.Map;
 import java.util.Set;
 
 /**
@@ -28,14 +26,12 @@ import java.util.Set;
  * administrators, who could write anywhere anyway) may change what its path leads to, from the
  * directory itself up to the root.
  *
- * <p>POSIX: the directory is no symbolic link, is the user's and is not writable by group or
- * others; every directory above it (of its real path, symbolic links resolved) belongs to root or
- * the user and is not writable by group or others, unless it is a sticky directory of root's
- * (like {@code /tmp}, where nobody may rename or delete another's entries); every symbolic link
- * on the way to it belongs to root or the user, and the directories holding one pass the same
- * rule. Windows, where the file system has ACLs: the same owner rule and {@link WindowsAcl}'s rule
- * for each directory. Missing directories are created with mode 0700, each checked after its
- * mkdir to be the one made, and nothing is ever repaired.
+ * <p>POSIX: the path is walked as the kernel walks it ({@link PathWalk}), every directory on it
+ * and every symbolic link on the way held to the one rule ({@link FileEntry#refusal(Path,
+ * boolean)}); the directory itself is no symbolic link, is the user's and is not writable by
+ * group or others. Windows, where the file system has ACLs: the same owner rule and {@link
+ * WindowsAcl}'s rule for each directory. Missing directories are created with mode 0700, each
+ * checked after its mkdir to be the one made, and nothing is ever repaired.
  */
 final class TrustedDirectory {
 
@@ -47,83 +43,62 @@ final class TrustedDirectory {
      * IOException} "not used: ..." that names the directory that failed and why.
      */
     static Path prepare(Path directory) throws IOException {
-        Path absolute = directory.toAbsolutePath().normalize();
+        Path absolute = directory.toAbsolutePath();
+        if (!FileEntry.POSIX) {
+            return prepareWithAcls(absolute.normalize());
+        }
+        Path leaf = absolute.getFileName();
+        boolean named = leaf != null && !leaf.toString().equals(".") && !leaf.toString().equals("..");
+        PathWalk walk = new PathWalk(false);
+        Deque<Path> missing;
+        try {
+            missing = walk.walk(named ? absolute.getParent() : absolute);
+        } catch (IOException e) {
+            throw e instanceof Refused ? new IOException("not used: " + e.getMessage(), e) : e;
+        }
+        Path real = walk.directory();
+        FileEntry entry = walk.entry();
+        if (named) {
+            real = real.resolve(leaf);
+            entry = missing.isEmpty() ? FileEntry.read(real, false) : null;
+            if (entry == null) {
+                missing.addLast(leaf);
+            }
+        }
+        if (!missing.isEmpty()) {
+            real = walk.directory();
+            for (Path name : missing) {
+                real = real.resolve(name);
+            }
+            create(walk.directory(), real);
+            return real;
+        }
+        String refusal = entry.directory ? entry.refusal(real, true) : "is not a directory (or a symbolic link)";
+        if (refusal != null) {
+            throw new IOException("not used: " + real + " " + refusal);
+        }
+        return real;
+    }
+
+    /** {@link #prepare} where there are no POSIX modes: the JDK's real path, each directory's ACL. */
+    private static Path prepareWithAcls(Path absolute) throws IOException {
         Path existing = absolute;
         while (existing.getParent() != null && !Files.exists(existing, LinkOption.NOFOLLOW_LINKS)) {
             existing = existing.getParent();
         }
         Path real;
         if (existing == absolute) {
-            // Resolving the parents' links now and using the result from here on: a link in
-            // the path cannot be re-pointed between this check and the load.
             Path parent = absolute.getParent();
-            real = parent == null ? absolute : realPath(parent).resolve(absolute.getFileName());
+            real = parent == null ? absolute : parent.toRealPath().resolve(absolute.getFileName());
         } else {
             // Nothing is made where someone else could have a say in it.
-            Path base = realPath(existing);
+            Path base = existing.toRealPath();
             check(base, false);
             real = base.resolve(existing.relativize(absolute));
             create(base, real);
         }
         check(real, true);
         return real;
-    }
-
-    /** As the kernel allows (Linux's MAXSYMLINKS), so a loop of links ends. */
-    private static final int MAX_LINKS = 40;
-
-    /**
-     * The real path of {@code path}, which exists, found the way the kernel follows it (POSIX):
-     * each symbolic link on the way must belong to root or the user, and the directory holding it
-     * passes the rules for a directory above the cache, as does every directory above that, so
-     * that nobody else can point the path elsewhere. Else "not used: ...". Windows: the JDK's real
-     * path; the directories of the result are checked by the caller.
-     */
-    private static Path realPath(Path path) throws IOException {
-        if (!posix(path)) {
-            return path.toRealPath();
-        }
-        int user = posixUser();
-        Path reached = path.getRoot();
-        Deque<Path> names = new ArrayDeque<Path>();
-        for (Path name : path) {
-            names.add(name);
-        }
-        for (int links = 0; !names.isEmpty(); ) {
-            Path name = names.removeFirst();
-            if (name.toString().equals(".") || name.toString().equals("..")) {
-                // The physical parent: of the directory reached, not of the name as written.
-                reached = name.toString().equals(".") || reached.getParent() == null ? reached : reached.getParent();
-                continue;
-            }
-            Path next = reached.resolve(name);
-            Map<String, Object> unix = Files.readAttributes(next, "unix:isSymbolicLink,uid", LinkOption.NOFOLLOW_LINKS);
-            if (!(Boolean) unix.get("isSymbolicLink")) {
-                reached = next;
-                continue;
-            }
-            int owner = (Integer) unix.get("uid");
-            if (owner != 0 && owner != user) {
-                throw new IOException("not used: the symbolic link " + next + " on its path is owned by another user (uid "
-                        + owner + ")");
-            }
-            if (++links > MAX_LINKS) {
-                throw new IOException("not used: " + path + " has too many symbolic links on its path");
-            }
-            check(reached, false);
-            Path target = Files.readSymbolicLink(next);
-            List<Path> parts = new ArrayList<Path>();
-            for (Path part : target) {
-                parts.add(part);
-            }
-            for (int i = parts.size() - 1; i >= 0; i--) {
-                names.addFirst(parts.get(i));
-            }
-            if (target.isAbsolute()) {
-                reached = target.getRoot();
-            }
-        }
-        return reached;
     }
 
     /**
@@ -134,11 +109,10 @@ final class TrustedDirectory {
      * may have made it at the same moment.
      */
     static void create(Path base, Path real) throws IOException {
-        boolean posix = posix(base);
         for (int i = base.getNameCount(); i < real.getNameCount(); i++) {
             Path next = real.getRoot().resolve(real.subpath(0, i + 1));
             try {
-                if (posix) {
+                if (FileEntry.POSIX) {
                     Files.createDirectory(next, privateDirectory());
                 } else {
                     Files.createDirectory(next);
@@ -146,25 +120,22 @@ final class TrustedDirectory {
             } catch (java.nio.file.FileAlreadyExistsException e) {
                 // Checked below like the one made here.
             }
-            String refusal = posix ? madeRefusal(next) : windowsMadeRefusal(next);
+            String refusal = FileEntry.POSIX ? madeRefusal(FileEntry.read(next, false)) : windowsMadeRefusal(next);
             if (refusal != null) {
                 throw new IOException("not used: " + next + " " + refusal + ", so it is not the directory the loader made");
             }
         }
     }
 
-    /** Why what stands at {@code path} is not a directory the loader made (POSIX), or null. */
-    private static String madeRefusal(Path path) throws IOException {
-        Map<String, Object> unix = Files.readAttributes(path, "unix:isDirectory,uid,mode", LinkOption.NOFOLLOW_LINKS);
-        if (!(Boolean) unix.get("isDirectory")) {
+    /** Why an entry (POSIX) is not a directory the loader made, or null. */
+    private static String madeRefusal(FileEntry made) throws IOException {
+        if (made == null || !made.directory) {
             return "is not a directory (or a symbolic link)";
         }
-        int owner = (Integer) unix.get("uid");
-        if (owner != posixUser()) {
-            return "is owned by another user (uid " + owner + ")";
+        if (made.uid != FileEntry.user()) {
+            return FileEntry.belongsTo(made.uid, null);
         }
-        int mode = (Integer) unix.get("mode") & 07777;
-        return mode == 0700 ? null : "has mode " + Integer.toOctalString(mode) + ", not 700";
+        return made.mode == 0700 ? null : "has mode " + Integer.toOctalString(made.mode) + ", not 700";
     }
 
     /** The same where there are no POSIX modes: a directory, no link, of the user's. */
@@ -190,27 +161,12 @@ final class TrustedDirectory {
     }
 
     /**
-     * Throws "not used: ..." unless {@code real} (its parents' links resolved) passes every rule:
-     * as the cache directory itself ({@code cache}), or as a directory above it.
+     * Throws "not used: ..." unless {@code real} (its parents' links resolved) passes every rule
+     * where there are no POSIX modes: as the cache directory itself ({@code cache}), or as a
+     * directory above it.
      */
     private static void check(Path real, boolean cache) throws IOException {
         Path top = cache ? real : null;
-        if (posix(real)) {
-            int user = posixUser();
-            for (Path path = real; path != null; path = path.getParent()) {
-                // One stat a directory: no symbolic link on the way up (a link is not a directory).
-                Map<String, Object> unix = Files.readAttributes(path, "unix:isDirectory,uid,mode", LinkOption.NOFOLLOW_LINKS);
-                if (!(Boolean) unix.get("isDirectory")) {
-                    throw new IOException("not used: " + path + " is not a directory (or a symbolic link)");
-                }
-                String refusal = path == top ? posixRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user)
-                        : posixParentRefusal((Integer) unix.get("uid"), (Integer) unix.get("mode"), user);
-                if (refusal != null) {
-                    throw new IOException("not used: " + (path == top ? "" : "the directory above it ") + path + " " + refusal);
-                }
-            }
-            return;
-        }
         BasicFileAttributes attributes = Files.readAttributes(real, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
         if (attributes.isSymbolicLink() || !attributes.isDirectory()) {
             throw new IOException("not used: " + real + " is not a directory (or a symbolic link)");
@@ -237,55 +193,10 @@ final class TrustedDirectory {
         }
     }
 
-    /** Why a POSIX cache directory of this owner and mode is refused to {@code user}, or null. */
-    static String posixRefusal(int owner, int mode, int user) {
-        if (owner != user) {
-            return "is owned by another user (uid " + owner + ")";
-        }
-        if ((mode & 022) != 0) {
-            return "is writable by group or others (mode " + Integer.toOctalString(mode & 07777) + ")";
-        }
-        return null;
-    }
-
-    /** Why a POSIX directory above the cache, of this owner and mode, is refused to {@code user}, or null. */
-    static String posixParentRefusal(int owner, int mode, int user) {
-        if (owner != 0 && owner != user) {
-            return "is owned by another user (uid " + owner + ")";
-        }
-        if ((mode & 022) != 0 && !((mode & 01000) != 0 && owner == 0)) {
-            return "is writable by group or others (mode " + Integer.toOctalString(mode & 07777)
-                    + ") and is not a sticky directory of root's";
-        }
-        return null;
-    }
-
-    /** The uid files of this process get (Linux: of /proc/self, no name lookup that a container's user may lack). */
-    static int posixUser() throws IOException {
-        Integer user = posixUser;
-        if (user == null) {
-            Path self = Paths.get("/proc/self");
-            if (Files.isDirectory(self)) {
-                user = (Integer) Files.getAttribute(self, "unix:uid");
-            } else {
-                Path probe = Files.createTempFile(".wpapsk-owner-", ".tmp");
-                try {
-                    user = (Integer) Files.getAttribute(probe, "unix:uid");
-                } finally {
-                    Files.deleteIfExists(probe);
-                }
-            }
-            posixUser = user;
-        }
-        return user;
-    }
-
-    private static volatile Integer posixUser;
-
     /** True if {@code path} (not a link's target) belongs to the user. */
     static boolean ownedByUser(Path path) throws IOException {
         if (posix(path)) {
-            return posixUser() == (Integer) Files.getAttribute(path, "unix:uid", LinkOption.NOFOLLOW_LINKS);
+            return FileEntry.user() == (Integer) Files.getAttribute(path, "unix:uid", LinkOption.NOFOLLOW_LINKS);
         }
         UserPrincipal owner = Files.getOwner(path, LinkOption.NOFOLLOW_LINKS);
         UserPrincipal user = FileSystems.getDefault().getUserPrincipalLookupService()

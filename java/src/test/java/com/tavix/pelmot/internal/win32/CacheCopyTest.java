@@ -7,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
+import com.tavix.pelmot.internal.trust.FileEntry;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
@@ -99,7 +100,8 @@ class CacheCopyTest {
         Path link = Files.createSymbolicLink(temp.resolve("link"), Files.createDirectory(temp.resolve("target"),
                 PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------"))));
         // The reason, not only the refusal: a link's own mode (0777 on Linux) would refuse it too.
-        Map<Path, String> reasons = Map.of(groupWritable, "is writable by group or others (mode 770)",
+        Map<Path, String> reasons = Map.of(groupWritable, "is writable by its group (mode 0770), so they could replace what"
+                + " the path leads to; chmod g-w " + groupWritable + " fixes that",
                 link, "is not a directory (or a symbolic link)");
         for (Map.Entry<Path, String> directory : reasons.entrySet()) {
             IOException e = assertThrows(IOException.class, () -> extract(directory.getKey()));
@@ -160,7 +162,7 @@ class CacheCopyTest {
     void anotherUsersCopyIsReplaced(@TempDir Path temp) throws Exception {
         Path directory = temp.resolve("wpapsk");
         Path file = extract(directory, new Random());
-        int user = TrustedDirectory.posixUser();
+        int user = FileEntry.user();
         Assumptions.assumeTrue(user == 0, "needs root to give a file to another user");
         Files.setAttribute(file, "unix:uid", 65534, LinkOption.NOFOLLOW_LINKS);
         Object inode = Files.getAttribute(file, "unix:ino");

@@ -104,6 +104,23 @@ class NativeLibraryLoaderTest {
         assertEquals(expected, directory == null ? "none" : directory.toString().replace('\\', '/'));
     }
 
+    /**
+     * What the error repeats of the environment (the cache's path from XDG_CACHE_HOME, the home
+     * directory or LOCALAPPDATA) and of what the JVM said about it is escaped as the front end
+     * escapes what it echoes: no byte of it drives the terminal the error is shown on.
+     */
+    @Test
+    void theErrorShowsWhatItRepeatsEscaped() {
+        List<Throwable> attempts = new ArrayList<>(List.of(
+                new IOException("/home/\u001b]0;x\u0007/.cache/wpapsk: not used: the directory /home on its path is writable"),
+                new UnsatisfiedLinkError("C:\\Users\\\u009b2J\\wpapsk.dll: Can't load library")));
+        UnsatisfiedLinkError error = NativeLibraryLoader.failure("Linux", "amd64", "linux-x86_64", "linux-x86_64", false, attempts);
+        assertEquals("cannot load the native library 'wpapsk' (os.name=Linux, os.arch=amd64, platform key linux-x86_64;"
+                + " this jar carries: linux-x86_64): /home/\\x1b]0;x\\x07/.cache/wpapsk: not used: the directory /home on its"
+                + " path is writable; C:\\\\Users\\\\\\x9b2J\\\\wpapsk.dll: Can't load library", error.getMessage());
+        assertEquals(2, error.getSuppressed().length);
+    }
+
     // --- Real loading of the built jar.
 
     /**

@@ -3,14 +3,16 @@ package com.tavix.pelmot.internal.win32;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
-import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.tavix.pelmot.internal.trust.FileEntry;
 import java.io.IOException;
+import java.io.InputStream;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.nio.file.attribute.PosixFilePermissions;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
@@ -19,43 +21,13 @@ import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 
 /**
- * The trust rules for a cache directory and every directory above it, on POSIX fixtures: each
- * unsafe path is refused from its shape alone, naming the directory that failed.
+ * The trust rules for a cache directory and every directory above it ({@code DirectoryRuleTest}
+ * holds the rule as a table), on POSIX fixtures: each unsafe path is refused from its shape alone,
+ * naming the directory that failed.
  */
 class TrustedDirectoryTest {
 
     private static final int NOBODY = 65534;
-
-    /** The POSIX rules as a table: owner, mode, the user; "ok" or the start of the reason. */
-    @ParameterizedTest(name = "{0}: uid {1} mode {2} for uid {3} -> {4}")
-    @CsvSource({
-        "cache,  1000,  0700, 1000, ok",
-        "cache,  1000,  0755, 1000, ok",
-        "cache,  1000,  0770, 1000, is writable by group or others (mode 770)",
-        "cache,  1000,  0702, 1000, is writable by group or others (mode 702)",
-        "cache,  1000,  1777, 1000, is writable by group or others (mode 1777)",
-        "cache,  0,     0700, 1000, is owned by another user (uid 0)",
-        "cache,  1000,  0700, 0,    is owned by another user (uid 1000)",
-        "parent, 0,     0755, 1000, ok",
-        "parent, 1000,  0700, 1000, ok",
-        "parent, 0,     1777, 1000, ok",
-        "parent, 0,     0777, 1000, is writable by group or others (mode 777) and is not a sticky directory of root's",
-        "parent, 0,     0775, 1000, is writable by group or others (mode 775)",
-        "parent, 1000,  1777, 1000, is writable by group or others (mode 1777)",
-        "parent, 2000,  1777, 1000, is owned by another user (uid 2000)",
-        "parent, 2000,  0755, 1000, is owned by another user (uid 2000)",
-        "parent, 1000,  0755, 0,    is owned by another user (uid 1000)",
-    })
-    void posixRules(String which, int owner, String mode, int user, String expected) {
-        int bits = Integer.parseInt(mode, 8);
-        String refusal = which.equals("cache") ? TrustedDirectory.posixRefusal(owner, bits, user)
-                : TrustedDirectory.posixParentRefusal(owner, bits, user);
-        if (expected.equals("ok")) {
-            assertNull(refusal);
-        } else {
-            assertTrue(refusal != null && refusal.startsWith(expected), String.valueOf(refusal));
-        }
-    }
 
     private static Path directory(Path path, int mode) throws IOException {
         Files.createDirectories(path);
@@ -72,12 +44,13 @@ class TrustedDirectoryTest {
     @Test
     void unsafeParentsAreRefused(@TempDir Path temp) throws Exception {
         Path group = directory(temp.resolve("group"), 0770);
-        refused(group.resolve("cache/wpapsk"), group, "is writable by group or others (mode 770)");
+        refused(group.resolve("cache/wpapsk"), group, "on its path is writable by its group (mode 0770)");
         Path world = directory(temp.resolve("world"), 0777);
-        refused(world.resolve("wpapsk"), world, "is writable by group or others (mode 777) and is not a sticky directory");
+        refused(world.resolve("wpapsk"), world, "on its path is writable by its group and others (mode 0777) and is not a sticky"
+                + " directory of root's, so they could replace what the path leads to; chmod go-w " + world + " fixes that");
         assertFalse(Files.exists(world.resolve("wpapsk")), "nothing is made under a refused directory");
         Path others = directory(temp.resolve("others"), 0707);
-        refused(directory(others.resolve("deep/er"), 0700).resolve("wpapsk"), others, "is writable by group or others");
+        refused(directory(others.resolve("deep/er"), 0700).resolve("wpapsk"), others, "on its path is writable by others");
     }
 
     /** /tmp-like: a sticky directory of root's may hold the cache, not a directory someone else owns inside it. */
@@ -89,10 +62,10 @@ class TrustedDirectoryTest {
         assertEquals(sticky.resolve("wpapsk"), beside);
         Path other = directory(sticky.resolve("other"), 01777);
         Files.setAttribute(other, "unix:uid", NOBODY);
-        refused(other.resolve("wpapsk"), other, "is owned by another user (uid " + NOBODY + ")");
+        refused(other.resolve("wpapsk"), other, "on its path belongs to another user (uid " + NOBODY + ")");
         Path theirs = directory(sticky.resolve("theirs"), 0755);
         Files.setAttribute(theirs, "unix:uid", NOBODY);
-        refused(theirs.resolve("cache/wpapsk"), theirs, "is owned by another user");
+        refused(theirs.resolve("cache/wpapsk"), theirs, "on its path belongs to another user");
     }
 
     /** A ~/.cache that is a link: the rules hold for where it leads, and the real path is what is used. */
@@ -102,7 +75,7 @@ class TrustedDirectoryTest {
         Path world = directory(temp.resolve("shared"), 0777);
         Path target = directory(world.resolve("cache"), 0700);
         Files.createSymbolicLink(home.resolve(".cache"), target);
-        refused(home.resolve(".cache/wpapsk"), world, "is writable by group or others (mode 777)");
+        refused(home.resolve(".cache/wpapsk"), world, "on its path is writable by its group and others (mode 0777)");
 
         Path safe = directory(temp.resolve("safe/cache"), 0700);
         Files.delete(home.resolve(".cache"));
@@ -110,18 +83,24 @@ class TrustedDirectoryTest {
         assertEquals(safe.toRealPath().resolve("wpapsk"), TrustedDirectory.prepare(home.resolve(".cache/wpapsk")));
     }
 
-    /** Root (sudo -E) keeping a user's XDG_CACHE_HOME: the user's directories are not root's to load from. */
+    /**
+     * Root (sudo -E) keeping a user's XDG_CACHE_HOME: the user's directories are not root's to
+     * load from. The first of them on the way down is named, the cache itself last.
+     */
     @Test
     void anotherUsersCacheIsRefused(@TempDir Path temp) throws Exception {
         Path home = directory(temp.resolve("home/user"), 0700);
         Path cache = directory(home.resolve(".cache/wpapsk"), 0700);
         Assumptions.assumeTrue((Integer) Files.getAttribute(home, "unix:uid") == 0, "needs root to give files to another user");
-        for (Path path : new Path[] {home, home.resolve(".cache"), cache}) {
+        Path[] theirs = {home, home.resolve(".cache"), cache};
+        for (Path path : theirs) {
             Files.setAttribute(path, "unix:uid", NOBODY);
         }
-        refused(cache, cache, "is owned by another user (uid " + NOBODY + ")");
-        Files.setAttribute(cache, "unix:uid", 0);
-        refused(cache, home.resolve(".cache"), "is owned by another user (uid " + NOBODY + ")");
+        for (Path path : theirs) {
+            refused(cache, path, (path == cache ? "" : "on its path ") + "belongs to another user (uid " + NOBODY + ")");
+            Files.setAttribute(path, "unix:uid", 0);
+        }
+        assertEquals(cache, TrustedDirectory.prepare(cache));
     }
 
     /**
@@ -133,7 +112,7 @@ class TrustedDirectoryTest {
     @ParameterizedTest(name = "{0}")
     @CsvSource({
         "link,          is not a directory (or a symbolic link)",
-        "theirs,        is owned by another user (uid 65534)",
+        "theirs,        belongs to another user (uid 65534)",
         "open,          'has mode 755, not 700'",
         "file,          is not a directory (or a symbolic link)",
     })
@@ -149,7 +128,7 @@ class TrustedDirectoryTest {
             directory(missing, planted.equals("open") ? 0755 : 0700);
         }
         if (planted.equals("theirs")) {
-            Assumptions.assumeTrue(TrustedDirectory.posixUser() == 0, "needs root to give a directory to another user");
+            Assumptions.assumeTrue(FileEntry.user() == 0, "needs root to give a directory to another user");
             Files.setAttribute(missing, "unix:uid", NOBODY);
         }
         IOException e = assertThrows(IOException.class, () -> TrustedDirectory.create(base, missing.resolve("cache/wpapsk")));
@@ -161,6 +140,42 @@ class TrustedDirectoryTest {
     }
 
     /**
+     * The same check in a process of another user (nobody), for whom a directory of root's, mode
+     * 0700, is not the one it made: as root, accepting root's directory there could not be told
+     * from the rule. The loader's classes run in a child JVM under setpriv, from copies nobody can
+     * read.
+     */
+    @Test
+    void rootsDirectoryAtTheNameIsRefusedToAnotherUser(@TempDir Path temp) throws Exception {
+        Path setpriv = Paths.get("/usr/bin/setpriv");
+        Assumptions.assumeTrue(FileEntry.user() == 0 && Files.isExecutable(setpriv), "needs root and setpriv, to run as nobody");
+        Files.setAttribute(temp, "unix:mode", 0755);
+        Path jar = Files.copy(Paths.get(System.getProperty("wpapsk.jar")), temp.resolve("wpapsk.jar"));
+        String probe = MadeDirectoryProbe.class.getName().replace('.', '/') + ".class";
+        Path classes = temp.resolve("classes");
+        Files.createDirectories(classes.resolve(probe).getParent());
+        try (InputStream in = MadeDirectoryProbe.class.getClassLoader().getResourceAsStream(probe)) {
+            Files.copy(in, classes.resolve(probe));
+        }
+        run("chmod", "-R", "a+rX", temp.toString());
+        Path base = directory(temp.resolve("base"), 0700);
+        Files.setAttribute(base, "unix:uid", NOBODY);
+        Path roots = directory(base.resolve("missing"), 0700);
+        Process child = new ProcessBuilder(setpriv.toString(), "--reuid=" + NOBODY, "--regid=" + NOBODY, "--clear-groups",
+                Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-cp", jar + ":" + classes,
+                MadeDirectoryProbe.class.getName(), base.toString(), roots.resolve("cache/wpapsk").toString())
+                .redirectErrorStream(true).start();
+        String output = new String(child.getInputStream().readAllBytes()).trim();
+        assertEquals(0, child.waitFor(), output);
+        assertEquals("not used: " + roots + " belongs to another user (uid 0), so it is not the directory the loader made", output);
+        assertFalse(Files.exists(roots.resolve("cache")), "something was made in it");
+    }
+
+    private static void run(String... command) throws Exception {
+        assertEquals(0, new ProcessBuilder(command).inheritIO().start().waitFor(), String.join(" ", command));
+    }
+
+    /**
      * Symbolic links on the way to the cache: another user's is refused even in a sticky directory
      * of root's and pointing at a directory of the user's, and nothing is made where it leads, also
      * once the cache exists there; root's (the user's, here) is followed, unless a directory that
@@ -169,11 +184,11 @@ class TrustedDirectoryTest {
     @Test
     void linksOnThePathMustBeTheirsToTrust(@TempDir Path temp) throws Exception {
         Path sticky = directory(temp.resolve("tmp"), 01777);
-        Assumptions.assumeTrue(TrustedDirectory.posixUser() == 0, "needs root to give a link to another user");
+        Assumptions.assumeTrue(FileEntry.user() == 0, "needs root to give a link to another user");
         Path target = directory(temp.resolve("target"), 0700);
         Path theirs = Files.createSymbolicLink(sticky.resolve("theirs"), target);
         Files.setAttribute(theirs, "unix:uid", NOBODY, LinkOption.NOFOLLOW_LINKS);
-        String reason = "on its path is owned by another user (uid " + NOBODY + ")";
+        String reason = "on its path belongs to another user (uid " + NOBODY + "), who could point it elsewhere";
         refused(theirs.resolve("cache/wpapsk"), theirs, reason);
         assertFalse(Files.exists(target.resolve("cache")), "made where another user's link leads");
 
@@ -183,7 +198,7 @@ class TrustedDirectoryTest {
 
         Path world = directory(temp.resolve("world"), 0777);
         Path held = Files.createSymbolicLink(world.resolve("held"), target);
-        refused(held.resolve("cache/wpapsk"), world, "is writable by group or others (mode 777) and is not a sticky directory");
+        refused(held.resolve("cache/wpapsk"), world, "on its path is writable by its group and others (mode 0777)");
     }
 
     /** Missing directories are made private whatever the umask, so the rules then hold for them. */

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
-package com.tavix.pelmot.tools;
+package com.tavix.pelmot.internal.trust;
 
 /**
- * Text as the front end shows it on a terminal (the pass-phrase prompt's SSID, and what a message
- * repeats of the command line), which must not drive the terminal (an SSID from a scan, or a file
- * name, can hold escape sequences) nor hide what it holds.
+ * Text as a message or a prompt shows it on a terminal (an SSID, a file name, a path that came
+ * from the environment, a name from the command line), which must not drive the terminal (any of
+ * them can hold escape sequences) nor hide what it holds.
  */
-final class PrintableText {
+public final class PrintableText {
 
     private PrintableText() {}
+
+    private static final char[] HEX = "0123456789abcdef".toCharArray();
 
     /**
      * Controls, format characters (bidirectional overrides, zero-width ones), line and paragraph
@@ -16,7 +18,7 @@ final class PrintableText {
      * u with four or U with eight, and a backslash is doubled, so the text shown stands for one
      * text only. Everything else is shown as it is.
      */
-    static String of(String text) {
+    public static String of(String text) {
         StringBuilder shown = new StringBuilder(text.length());
         for (int i = 0; i < text.length(); ) {
             int c = text.codePointAt(i);
@@ -27,7 +29,11 @@ final class PrintableText {
                 case Character.LINE_SEPARATOR:
                 case Character.PARAGRAPH_SEPARATOR:
                 case Character.SURROGATE:
-                    shown.append(String.format(c < 0x100 ? "\\x%02x" : c < 0x10000 ? "\\u%04x" : "\\U%08x", c));
+                    int digits = c < 0x100 ? 2 : c < 0x10000 ? 4 : 8;
+                    shown.append('\\').append(digits == 2 ? 'x' : digits == 4 ? 'u' : 'U');
+                    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+                        shown.append(HEX[(c >> shift) & 0xf]);
+                    }
                     break;
                 default:
                     if (c == '\\') {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-package com.tavix.pelmot.tools;
+package com.tavix.pelmot.internal.trust;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
 import org.junit.jupiter.api.Test;
 
 /** What the pass-phrase prompt shows of an SSID: nothing that drives the terminal or hides itself. */
-class PromptTextTest {
+class PrintableTextTest {
 
     @Test
     void controlAndFormatCharactersAreEscapedAndTheRestShown() {
