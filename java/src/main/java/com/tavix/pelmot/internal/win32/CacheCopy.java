@@ -3,7 +3,6 @@ package com.tavix.pelmot.internal.win32;
 
 import com.tavix.pelmot.internal.trust.FileEntry;
 import java.io.IOException;
-import java.io.InputStream;
 import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
 import java.nio.file.AtomicMoveNotSupportedException;
@@ -14,7 +13,6 @@ import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.DosFileAttributeView;
-import java.util.Map;
 import java.util.Random;
 import java.util.zip.CRC32;
 
@@ -42,7 +40,7 @@ final class CacheCopy {
 
         byte[] bytes() throws IOException {
             if (bytes == null) {
-                byte[] read = LibraryIndex.readResource(loader, entry.resource());
+                byte[] read = ClassPathResources.read(loader, entry.resource());
                 if (read.length != entry.size || !hex(Sha256.of(read)).equals(entry.sha256)) {
                     throw new IOException(entry.resource() + " does not match the jar's index");
                 }
@@ -120,41 +118,18 @@ final class CacheCopy {
      * damaged by accident.
      */
     static boolean matches(Path file, LibraryIndex.Entry entry, long crc32) throws IOException {
-        if (TrustedDirectory.posix(file)) {
-            // One stat for all of it.
-            Map<String, Object> unix;
-            try {
-                unix = Files.readAttributes(file, "unix:isRegularFile,size,uid,mode", LinkOption.NOFOLLOW_LINKS);
-            } catch (java.nio.file.NoSuchFileException e) {
-                return false;
-            }
-            if (!(Boolean) unix.get("isRegularFile") || (Long) unix.get("size") != entry.size
-                    || (Integer) unix.get("uid") != FileEntry.user() || ((Integer) unix.get("mode") & 0222) != 0) {
-                return false;
-            }
-        } else {
-            BasicFileAttributes attributes;
-            try {
-                attributes = Files.readAttributes(file, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
-            } catch (java.nio.file.NoSuchFileException e) {
-                return false;
-            }
-            DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
-            if (!attributes.isRegularFile() || attributes.size() != entry.size || !TrustedDirectory.ownedByUser(file)
-                    || dos != null && !dos.readAttributes().isReadOnly()) {
-                return false;
-            }
+        if (FileEntry.POSIX) {
+            return WarmStart.posixCopy(file, entry.size, crc32);
         }
-        CRC32 crc = new CRC32();
-        // java.io, whose classes every JVM has loaded at start (NIO's streams cost a fresh JVM
-        // milliseconds).
-        try (InputStream in = new java.io.FileInputStream(file.toFile())) {
-            byte[] buffer = new byte[16384];
-            for (int n; (n = in.read(buffer)) > 0; ) {
-                crc.update(buffer, 0, n);
-            }
+        BasicFileAttributes attributes;
+        try {
+            attributes = Files.readAttributes(file, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+        } catch (java.nio.file.NoSuchFileException e) {
+            return false;
         }
-        return crc.getValue() == crc32;
+        DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
+        return attributes.isRegularFile() && attributes.size() == entry.size && TrustedDirectory.ownedByUser(file)
+                && (dos == null || dos.readAttributes().isReadOnly()) && WarmStart.crc32(file) == crc32;
     }
 
     /** Clears the DOS read-only attribute of {@code file} (not of a link's target) if it is there. */

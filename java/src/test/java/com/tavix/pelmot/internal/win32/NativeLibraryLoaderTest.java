@@ -65,12 +65,12 @@ class NativeLibraryLoaderTest {
 
         // The index compiled into the loader is the jar's, and names each library as the jar holds it.
         try (java.util.jar.JarFile jar = new java.util.jar.JarFile(System.getProperty("wpapsk.jar"))) {
-            assertEquals(BuiltLibraries.INDEX, new String(LibraryIndex.readFully(jar.getInputStream(jar.getEntry(LibraryIndex.INDEX))),
+            assertEquals(BuiltLibraries.INDEX, new String(ClassPathResources.readFully(jar.getInputStream(jar.getEntry(LibraryIndex.INDEX))),
                     "ISO-8859-1"));
             for (LibraryIndex.Entry entry : index.entries.values()) {
                 ZipEntry library = jar.getEntry(entry.resource());
                 assertNotNull(library, entry.resource());
-                byte[] bytes = LibraryIndex.readFully(jar.getInputStream(library));
+                byte[] bytes = ClassPathResources.readFully(jar.getInputStream(library));
                 java.util.zip.CRC32 crc = new java.util.zip.CRC32();
                 crc.update(bytes);
                 assertEquals(List.of(library.getSize(), library.getCrc(), library.getCrc(), CacheCopy.hex(
@@ -100,7 +100,7 @@ class NativeLibraryLoaderTest {
         if (!variable.isEmpty()) {
             environment.put(variable.split("=")[0], variable.split("=")[1]);
         }
-        Path directory = NativeLibraryLoader.userCacheDirectory(osName, environment, home);
+        Path directory = WarmStart.userCacheDirectory(osName, environment, home);
         assertEquals(expected, directory == null ? "none" : directory.toString().replace('\\', '/'));
     }
 
@@ -156,7 +156,7 @@ class NativeLibraryLoaderTest {
                 loader.close();
             }
         }
-        Path cache = NativeLibraryLoader.userCacheDirectory(System.getProperty("os.name"), System.getenv(),
+        Path cache = WarmStart.userCacheDirectory(System.getProperty("os.name"), System.getenv(),
                 System.getProperty("user.home"));
         assertNotNull(cache);
         LibraryIndex index = LibraryIndex.read(getClass().getClassLoader());
