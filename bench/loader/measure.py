@@ -11,11 +11,17 @@ and interquartile range, and what it adds over the plain load of the same librar
 same way (same JDK, class path or module path, lambda first or not, AOT cache or not) in the same
 rounds.
 
-  measure.py --work DIR --cpus LIST --runs N --warmup N --classes DIR --modules DIR --jar JAR
-             --baseline-jar JAR --library FILE --jdk NAME=HOME... --aot-jdk NAME --peer NAME=JAR=CLASS...
+  measure.py --work DIR --caches DIR --cpus LIST --runs N --warmup N --classes JAR --modules JAR
+             --jar JAR --baseline-jar JAR --library FILE --jdk NAME=HOME... --aot-jdk NAME
+             --peer NAME=JAR=CLASS...
+
+Each program's XDG_CACHE_HOME is a folder of its own right in --caches, a short path (the run
+gives one in /tmp): the warm start reads every directory of the cache's path, and a user's
+~/.cache/wpapsk is five names deep, not the dozen of a build tree.
 """
 import argparse
 import hashlib
+import itertools
 import os
 import shutil
 import statistics
@@ -53,12 +59,12 @@ class Start:
 class Program:
     """One program in one JDK: how to start it, and what each run needs before it starts."""
 
-    def __init__(self, jdk, name, state, start, java, work, classes, jar, main=MAIN, modules=None,
+    def __init__(self, jdk, name, state, start, java, work, cache, classes, jar, main=MAIN, modules=None,
                  fresh_cache=False, extra=(), check=None):
         self.jdk, self.name, self.state, self.start, self.check = jdk, name, state, start, check
         self.root = work
         self.tmp = os.path.join(work, 'tmp')
-        self.xdg = os.path.join(work, 'cache')
+        self.xdg = cache
         self.fresh_cache = fresh_cache
         if start.module_path:
             where = ['--enable-native-access=' + MODULE, '-p', f'{modules}:{jar}', '-m', f'bench.derive/{main}']
@@ -69,7 +75,7 @@ class Program:
         self.aot = os.path.join(work, 'app.aot') if start.aot else None
         self.wall, self.call, self.exit = [], [], []
         for d in (self.tmp, self.xdg):
-            os.makedirs(d, exist_ok=True)
+            os.makedirs(d, mode=0o700, exist_ok=True)
 
     def command(self, aot_options=None):
         if aot_options is None:
@@ -87,7 +93,7 @@ class Program:
     def execute(self, cpus, java_command, record):
         if self.fresh_cache:
             shutil.rmtree(self.xdg)
-            os.mkdir(self.xdg)
+            os.mkdir(self.xdg, 0o700)
         env = dict(os.environ, XDG_CACHE_HOME=self.xdg)
         command = ['taskset', '-c', cpus, *java_command]
         start = time.monotonic_ns()
@@ -133,6 +139,7 @@ def jvm_label(home):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument('--work', required=True)
+    p.add_argument('--caches', required=True, help='a short path for the programs\' cache folders')
     p.add_argument('--cpus', required=True)
     p.add_argument('--runs', type=int, default=51)
     p.add_argument('--warmup', type=int, default=3)
@@ -147,6 +154,7 @@ def main():
     a = p.parse_args()
 
     programs = []
+    caches = itertools.count(1)
     for named_jdk in a.jdk:
         jdk_name, home = named_jdk.split('=', 1)
         java = os.path.join(home, 'bin', 'java')
@@ -155,7 +163,8 @@ def main():
 
         def program(name, state, start, jar, **kw):
             folder = f'{name}-{state}-{start}'.replace(' ', '-').replace(',', '').replace('(', '').replace(')', '')
-            return Program(label, name, state, start, java, os.path.join(work, folder), a.classes, jar,
+            cache = os.path.join(a.caches, str(next(caches)))
+            return Program(label, name, state, start, java, os.path.join(work, folder), cache, a.classes, jar,
                            modules=a.modules, **kw)
 
         starts = [Start(module_path=m, lambda_first=l) for m in (False, True) for l in (False, True)]
@@ -179,6 +188,7 @@ def main():
             else:
                 programs.append(program(name, 'no cache: extracts every run', Start(), jar, main=main_class))
             shutil.rmtree(first.root)
+            shutil.rmtree(first.xdg)
 
     for prog in programs:
         prog.train(a.cpus)
