@@ -29,6 +29,7 @@ public final class PathWalk {
     private int links;
     /** How many of the names still to walk came from a link's target. */
     private int fromLinks;
+    private Deque<Path> missing = new ArrayDeque<Path>();
 
     /** {@code ownerNames}: read owners' names for the messages too ({@link FileEntry#read}). */
     public PathWalk(boolean ownerNames) {
@@ -43,6 +44,46 @@ public final class PathWalk {
     /** The entry of {@link #directory()}, as read and checked when it was entered. */
     public FileEntry entry() {
         return entry;
+    }
+
+    /** After {@link #receiving} found nothing: the names below {@link #directory()} to make, in order. */
+    public Deque<Path> missing() {
+        return missing;
+    }
+
+    /**
+     * Walks to the directory {@code path} (absolute) that is to receive a file and returns its
+     * real path, once it passes {@link FileEntry#refusal(Path, boolean)} as that directory (the
+     * user's own, writable by nobody else) and is itself no symbolic link. Null when a name on the way, or the
+     * directory itself, does not exist: {@link #directory()} is then the last directory reached
+     * and {@link #missing()} the names below it, for the caller to make. A refusal is a {@link
+     * Refused}; other faults as {@link #walk}.
+     */
+    public Path receiving(Path path) throws IOException {
+        Path leaf = path.getFileName();
+        boolean named = leaf != null && !leaf.toString().equals(".") && !leaf.toString().equals("..");
+        missing = walk(named ? path.getParent() : path);
+        if (!missing.isEmpty()) {
+            if (named) {
+                missing.addLast(leaf);
+            }
+            return null;
+        }
+        Path real = directory;
+        FileEntry found = entry;
+        if (named) {
+            real = directory.resolve(leaf);
+            found = FileEntry.read(real, ownerNames);
+            if (found == null) {
+                missing.addLast(leaf);
+                return null;
+            }
+        }
+        String refusal = found.directory ? found.refusal(real, true) : "is not a directory (or a symbolic link)";
+        if (refusal != null) {
+            throw Refused.of(real + " " + refusal);
+        }
+        return real;
     }
 
     /**

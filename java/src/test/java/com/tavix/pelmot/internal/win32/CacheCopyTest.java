@@ -27,8 +27,6 @@ import java.util.stream.Stream;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
-import org.junit.jupiter.params.ParameterizedTest;
-import org.junit.jupiter.params.provider.ValueSource;
 
 /** The cache's files, on fixture bytes (not a library: only the file work is tested here). */
 class CacheCopyTest {
@@ -38,15 +36,15 @@ class CacheCopyTest {
 
     private static LibraryIndex.Entry entry() throws Exception {
         String sha = CacheCopy.hex(MessageDigest.getInstance("SHA-256").digest(LIBRARY));
-        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha);
+        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha, crc32(LIBRARY));
     }
 
     private static Path extract(Path directory) throws Exception {
-        return extract(directory, -1, new Random());
+        return extract(directory, new Random());
     }
 
-    private static Path extract(Path directory, long jarCrc32, Random names) throws Exception {
-        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(), jarCrc32, null, LIBRARY), names);
+    private static Path extract(Path directory, Random names) throws Exception {
+        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(), null, LIBRARY), names);
     }
 
     private static long crc32(byte[] bytes) {
@@ -124,22 +122,21 @@ class CacheCopyTest {
         String name = entry().cacheName("1.0.0");
         Path decoy = Files.write(temp.resolve("decoy"), "decoy".getBytes("US-ASCII"));
         Files.createSymbolicLink(directory.resolve("." + name + "." + Long.toHexString(new Random(42).nextLong()) + ".tmp"), decoy);
-        assertThrows(IOException.class, () -> extract(directory, -1, new Random(42)));
+        assertThrows(IOException.class, () -> extract(directory, new Random(42)));
         assertEquals("decoy", new String(Files.readAllBytes(decoy), "US-ASCII"));
         assertFalse(Files.exists(directory.resolve(name), LinkOption.NOFOLLOW_LINKS));
     }
 
     /**
-     * With the jar's CRC-32 known, a cached copy is checked by it, not its SHA-256: a damaged copy
-     * (same size, still read-only) and one made writable are both replaced, a good one kept.
+     * A cached copy is checked by the index's CRC-32: a damaged copy (same size, still read-only)
+     * and one made writable are both replaced, a good one kept.
      */
     @Test
-    void warmCheckByTheJarsCrc(@TempDir Path temp) throws Exception {
+    void warmCheckByTheIndexsCrc(@TempDir Path temp) throws Exception {
         Path directory = temp.resolve("wpapsk");
-        long crc = crc32(LIBRARY);
-        Path file = extract(directory, crc, new Random());
+        Path file = extract(directory, new Random());
         Object inode = Files.getAttribute(file, "unix:ino");
-        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(file, extract(directory, new Random()));
         assertEquals(inode, Files.getAttribute(file, "unix:ino"), "a good file is reused");
 
         byte[] damaged = LIBRARY.clone();
@@ -147,31 +144,29 @@ class CacheCopyTest {
         Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rw-------"));
         Files.write(file, damaged);
         Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("r-x------"));
-        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory, crc, new Random())));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory, new Random())));
 
         Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rwx------"));
         inode = Files.getAttribute(file, "unix:ino");
-        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(file, extract(directory, new Random()));
         assertFalse(inode.equals(Files.getAttribute(file, "unix:ino")), "a writable copy is replaced");
         assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(file)));
         assertEquals(List.of(file.getFileName().toString()), names(directory));
     }
 
     /**
-     * A copy of another user's in the cache, the right bytes and read-only, is never reused, on
-     * the warm path (the jar's CRC-32 known) nor with the SHA-256: a copy of the user's replaces it.
+     * A copy of another user's in the cache, the right bytes and read-only, is never reused: a
+     * copy of the user's replaces it.
      */
-    @ParameterizedTest(name = "CRC-32 known: {0}")
-    @ValueSource(booleans = {true, false})
-    void anotherUsersCopyIsReplaced(boolean crcKnown, @TempDir Path temp) throws Exception {
+    @Test
+    void anotherUsersCopyIsReplaced(@TempDir Path temp) throws Exception {
         Path directory = temp.resolve("wpapsk");
-        long crc = crcKnown ? crc32(LIBRARY) : -1;
-        Path file = extract(directory, crc, new Random());
+        Path file = extract(directory, new Random());
         int user = FileEntry.user();
         Assumptions.assumeTrue(user == 0, "needs root to give a file to another user");
         Files.setAttribute(file, "unix:uid", 65534, LinkOption.NOFOLLOW_LINKS);
         Object inode = Files.getAttribute(file, "unix:ino");
-        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(file, extract(directory, new Random()));
         assertNotEquals(inode, Files.getAttribute(file, "unix:ino"), "another user's copy was reused");
         assertEquals(user, Files.getAttribute(file, "unix:uid", LinkOption.NOFOLLOW_LINKS));
         assertArrayEquals(LIBRARY, Files.readAllBytes(file));
