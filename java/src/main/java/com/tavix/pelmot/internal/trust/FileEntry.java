@@ -35,8 +35,17 @@ import java.util.Map;
  */
 public final class FileEntry {
 
-    /** Whether the default file system has POSIX owners and modes (its "unix" view); Windows' has not. */
-    public static final boolean POSIX = FileSystems.getDefault().supportedFileAttributeViews().contains("unix");
+    /** The system property that replaces the JDK's default file system provider. */
+    private static final String DEFAULT_PROVIDER = "java.nio.file.spi.DefaultFileSystemProvider";
+
+    /**
+     * Whether the default file system has POSIX owners and modes (its "unix" view); Windows' has
+     * not. The JDK's own default file system has that view on every system whose separator is
+     * {@code /} and on no other, so only a default provider named by {@value #DEFAULT_PROVIDER} is
+     * asked: asking costs a fresh JVM a set of all its views (about 0.1 ms).
+     */
+    public static final boolean POSIX = System.getProperty(DEFAULT_PROVIDER) == null ? java.io.File.separatorChar == '/'
+            : FileSystems.getDefault().supportedFileAttributeViews().contains("unix");
 
     /**
      * What one read asks for: the owner and {@code st_mode}, whose file type bits ({@code S_IFMT})
