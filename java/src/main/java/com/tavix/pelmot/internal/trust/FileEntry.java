@@ -99,13 +99,8 @@ public final class FileEntry {
         Map<String, Object> unix;
         try {
             unix = Files.readAttributes(path, details ? ATTRIBUTES + ",owner,fileKey" : ATTRIBUTES, LinkOption.NOFOLLOW_LINKS);
-        } catch (IOException e) {
-            // Not caught by its type, which would load NoSuchFileException (and its superclass)
-            // with this class, where it is needed only when a name is missing.
-            if (e instanceof NoSuchFileException) {
-                return null;
-            }
-            throw e;
+        } catch (NoSuchFileException e) {
+            return null;
         }
         int mode = (Integer) unix.get("mode");
         int uid = (Integer) unix.get("uid");

@@ -221,12 +221,8 @@ final class WarmStart {
         Map<String, Object> unix;
         try {
             unix = Files.readAttributes(file, "unix:mode,uid,size", LinkOption.NOFOLLOW_LINKS);
-        } catch (IOException e) {
-            // By instanceof, as FileEntry.read does: a catch of the type would load it with this class.
-            if (e instanceof java.nio.file.NoSuchFileException) {
-                return false;
-            }
-            throw e;
+        } catch (java.nio.file.NoSuchFileException e) {
+            return false;
         }
         int mode = (Integer) unix.get("mode");
         return FileEntry.regularFile(mode) && (Long) unix.get("size") == size && (Integer) unix.get("uid") == FileEntry.user()
