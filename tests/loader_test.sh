@@ -326,6 +326,15 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o noexec,size=4m,mode=700 tmpfs "$noexe
     elif grep -q 'UnsatisfiedLinkError' "$work/err" && grep -q 'noexec' "$work/err" &&
         grep -q -- '-Dcom.tavix.pelmot.wpapsk.dir=' "$work/err"; then
         ok noexec_names_the_property
+        # Now a warm start: the good copy that run left in the cache cannot be mapped
+        # either, and the full loader, not the JVM's own error, says so.
+        run "$noexec" "$noexec/tmp"
+        if [ -f "$noexec/wpapsk/$cached" ] && grep -q 'UnsatisfiedLinkError' "$work/err" && grep -q 'noexec' "$work/err" &&
+            grep -q -- '-Dcom.tavix.pelmot.wpapsk.dir=' "$work/err"; then
+            ok noexec_warm_start_names_the_property
+        else
+            fail noexec_warm_start_names_the_property "$(files "$noexec/wpapsk") $(head -n 3 "$work/err")"
+        fi
     else
         fail noexec_names_the_property "$(head -n 3 "$work/err")"
     fi

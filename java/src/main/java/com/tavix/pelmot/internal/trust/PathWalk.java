@@ -23,7 +23,7 @@ public final class PathWalk {
     /** As the kernel allows (Linux's MAXSYMLINKS), so a loop of links ends. */
     public static final int MAX_LINKS = 40;
 
-    private final boolean ownerNames;
+    private final boolean details;
     private Path directory;
     private FileEntry entry;
     private int links;
@@ -31,9 +31,9 @@ public final class PathWalk {
     private int fromLinks;
     private Deque<Path> missing = new ArrayDeque<Path>();
 
-    /** {@code ownerNames}: read owners' names for the messages too ({@link FileEntry#read}). */
-    public PathWalk(boolean ownerNames) {
-        this.ownerNames = ownerNames;
+    /** {@code details}: read each entry's owner's name and identity too ({@link FileEntry#read}). */
+    public PathWalk(boolean details) {
+        this.details = details;
     }
 
     /** The directory reached: a real path. */
@@ -73,7 +73,7 @@ public final class PathWalk {
         FileEntry found = entry;
         if (named) {
             real = directory.resolve(leaf);
-            found = FileEntry.read(real, ownerNames);
+            found = FileEntry.read(real, details);
             if (found == null) {
                 missing.addLast(leaf);
                 return null;
@@ -109,7 +109,7 @@ public final class PathWalk {
                 continue;
             }
             Path next = directory.resolve(name);
-            FileEntry found = FileEntry.read(next, ownerNames);
+            FileEntry found = FileEntry.read(next, details);
             if (found == null) {
                 return missing(next, names);
             }
@@ -163,7 +163,7 @@ public final class PathWalk {
     }
 
     private void enter(Path next) throws IOException {
-        FileEntry found = FileEntry.read(next, ownerNames);
+        FileEntry found = FileEntry.read(next, details);
         if (found == null) {
             throw new NoSuchFileException(next.toString());
         }

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 package com.tavix.pelmot.internal.win32;
 
-import java.io.ByteArrayOutputStream;
 import java.io.IOException;
-import java.io.InputStream;
 import java.net.URL;
 import java.net.URLConnection;
 import java.util.ArrayList;
@@ -67,16 +65,7 @@ final class ClassPathResources {
                 && loader.getClass().getName().equals("jdk.internal.loader.ClassLoaders$AppClassLoader")
                 && System.getProperty("jdk.module.path") == null && System.getProperty("jdk.module.upgrade.path") == null
                 && System.getProperty("jdk.module.patch.0") == null && System.getProperty("jdk.boot.class.path.append") == null
-                && !noClassPath(System.getProperty("java.class.path"), System.getProperty("jdk.module.main"));
-    }
-
-    /**
-     * Whether the JDK gives this JVM no class path at all: none is set, or an empty one with a
-     * main module (a jlink image's launcher, {@code java -m}), where the JDK reads no class path
-     * rather than the working directory, and so must the loader.
-     */
-    static boolean noClassPath(String classPath, String mainModule) {
-        return classPath == null || classPath.isEmpty() && mainModule != null;
+                && !WarmStart.noClassPath(System.getProperty("java.class.path"), System.getProperty("jdk.module.main"));
     }
 
     /** {@link #readFromClassPath(String, String, List)} without the locations. */
@@ -106,7 +95,7 @@ final class ClassPathResources {
             if (element.isDirectory()) {
                 java.io.File file = new java.io.File(element, name.replace('/', java.io.File.separatorChar));
                 if (file.isFile()) {
-                    copies.add(readFully(new java.io.FileInputStream(file)));
+                    copies.add(WarmStart.readFully(new java.io.FileInputStream(file)));
                     where.add(element.getPath());
                 } else if (file.exists()) {
                     return null;
@@ -123,7 +112,7 @@ final class ClassPathResources {
             }
             try {
                 java.util.zip.ZipEntry manifest = jar.getEntry("META-INF/MANIFEST.MF");
-                byte[] attributes = manifest == null ? new byte[0] : readFully(jar.getInputStream(manifest));
+                byte[] attributes = manifest == null ? new byte[0] : WarmStart.readFully(jar.getInputStream(manifest));
                 if (hasAttribute(attributes, "Class-Path") || jar.getEntry("META-INF/INDEX.LIST") != null
                         || hasAttribute(attributes, "Multi-Release") && versioned(jar, name)) {
                     return null;
@@ -133,7 +122,7 @@ final class ClassPathResources {
                     if (entry.isDirectory()) {
                         return null;
                     }
-                    copies.add(readFully(jar.getInputStream(entry)));
+                    copies.add(WarmStart.readFully(jar.getInputStream(entry)));
                     where.add(element.getPath());
                 }
             } finally {
@@ -190,20 +179,6 @@ final class ClassPathResources {
     private static byte[] readUrl(URL url) throws IOException {
         URLConnection connection = url.openConnection();
         connection.setUseCaches(false);
-        return readFully(connection.getInputStream());
-    }
-
-    /** Reads {@code in} to its end and closes it. */
-    static byte[] readFully(InputStream in) throws IOException {
-        try {
-            ByteArrayOutputStream out = new ByteArrayOutputStream();
-            byte[] buffer = new byte[16384];
-            for (int n; (n = in.read(buffer)) > 0; ) {
-                out.write(buffer, 0, n);
-            }
-            return out.toByteArray();
-        } finally {
-            in.close();
-        }
+        return WarmStart.readFully(connection.getInputStream());
     }
 }

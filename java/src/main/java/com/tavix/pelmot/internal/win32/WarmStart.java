@@ -78,7 +78,9 @@ final class WarmStart {
             // IllegalArgumentException (no platform key), IllegalCallerException (native access
             // denied), ...: the full loader meets it again and says it.
             return false;
-        } catch (UnsatisfiedLinkError e) {
+        } catch (LinkageError e) {
+            // UnsatisfiedLinkError (a load that failed) or the like, caught by a type the JVM has
+            // loaded already: a handler's type is loaded with the class that has it.
             return false;
         }
     }
@@ -97,7 +99,7 @@ final class WarmStart {
             return false;
         }
         String classPath = System.getProperty("java.class.path");
-        boolean noClassPath = ClassPathResources.noClassPath(classPath, System.getProperty("jdk.module.main"));
+        boolean noClassPath = noClassPath(classPath, System.getProperty("jdk.module.main"));
         List<byte[]> copies = noClassPath ? Collections.<byte[]>emptyList()
                 : ClassPathResources.readFromClassPath(classPath, LibraryIndex.INDEX);
         if (copies == null) {
@@ -118,7 +120,31 @@ final class WarmStart {
         // In a named module this asks the module alone (the index's folder is no package, so it
         // is not encapsulated); only an unnamed one's would search the whole class loader.
         InputStream in = WarmStart.class.getResourceAsStream("/" + LibraryIndex.INDEX);
-        return in != null && Arrays.equals(ClassPathResources.readFully(in), built);
+        return in != null && Arrays.equals(readFully(in), built);
+    }
+
+    /**
+     * Whether the JDK gives this JVM no class path at all: none is set, or an empty one with a
+     * main module (a jlink image's launcher, {@code java -m}), where the JDK reads no class path
+     * rather than the working directory, and so must the loader. Here and not in {@link
+     * ClassPathResources}, which then needs not be loaded for a warm start without a class path.
+     */
+    static boolean noClassPath(String classPath, String mainModule) {
+        return classPath == null || classPath.isEmpty() && mainModule != null;
+    }
+
+    /** Reads {@code in} to its end and closes it (here for the reason {@link #noClassPath} is). */
+    static byte[] readFully(InputStream in) throws IOException {
+        try {
+            java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream();
+            byte[] buffer = new byte[16384];
+            for (int n; (n = in.read(buffer)) > 0; ) {
+                out.write(buffer, 0, n);
+            }
+            return out.toByteArray();
+        } finally {
+            in.close();
+        }
     }
 
     /**
@@ -148,7 +174,7 @@ final class WarmStart {
      * System#getenv()} would build the whole environment map. Empty when it is not set.
      */
     private static Map<String, String> cacheEnvironment() throws IOException {
-        String value = cacheHome(ClassPathResources.readFully(new java.io.FileInputStream("/proc/self/environ")));
+        String value = cacheHome(readFully(new java.io.FileInputStream("/proc/self/environ")));
         return value == null ? Collections.<String, String>emptyMap() : Collections.singletonMap("XDG_CACHE_HOME", value);
     }
 
@@ -194,13 +220,13 @@ final class WarmStart {
     static boolean posixCopy(Path file, long size, long crc32) throws IOException {
         Map<String, Object> unix;
         try {
-            unix = Files.readAttributes(file, "unix:isRegularFile,size,uid,mode", LinkOption.NOFOLLOW_LINKS);
+            unix = Files.readAttributes(file, "unix:mode,uid,size", LinkOption.NOFOLLOW_LINKS);
         } catch (java.nio.file.NoSuchFileException e) {
             return false;
         }
-        return (Boolean) unix.get("isRegularFile") && (Long) unix.get("size") == size
-                && (Integer) unix.get("uid") == FileEntry.user() && ((Integer) unix.get("mode") & 0222) == 0
-                && crc32(file) == crc32;
+        int mode = (Integer) unix.get("mode");
+        return FileEntry.regularFile(mode) && (Long) unix.get("size") == size && (Integer) unix.get("uid") == FileEntry.user()
+                && (mode & 0222) == 0 && crc32(file) == crc32;
     }
 
     /**

@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tavix.pelmot.internal.trust.FileEntry;
 import java.io.IOException;
@@ -35,8 +36,12 @@ class CacheCopyTest {
             () -> new java.io.ByteArrayOutputStream(), (o, i) -> o.write(i), (a, b) -> {}).toByteArray();
 
     private static LibraryIndex.Entry entry() throws Exception {
-        String sha = CacheCopy.hex(MessageDigest.getInstance("SHA-256").digest(LIBRARY));
-        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha, crc32(LIBRARY));
+        return entry(LIBRARY);
+    }
+
+    private static LibraryIndex.Entry entry(byte[] library) throws Exception {
+        String sha = CacheCopy.hex(MessageDigest.getInstance("SHA-256").digest(library));
+        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", library.length, sha, crc32(library));
     }
 
     private static Path extract(Path directory) throws Exception {
@@ -44,7 +49,11 @@ class CacheCopyTest {
     }
 
     private static Path extract(Path directory, Random names) throws Exception {
-        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(), null, LIBRARY), names);
+        return extract(directory, LIBRARY, names);
+    }
+
+    private static Path extract(Path directory, byte[] library, Random names) throws Exception {
+        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(library), null, library), names);
     }
 
     private static long crc32(byte[] bytes) {
@@ -152,6 +161,72 @@ class CacheCopyTest {
         assertFalse(inode.equals(Files.getAttribute(file, "unix:ino")), "a writable copy is replaced");
         assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(file)));
         assertEquals(List.of(file.getFileName().toString()), names(directory));
+    }
+
+    /**
+     * The cached copy's size is checked, not only its CRC-32: a copy with four bytes more, chosen
+     * so that its CRC-32 is the library's, read-only and the user's, is replaced.
+     */
+    @Test
+    void aCopyOfTheRightCrcButAnotherSizeIsReplaced(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        Path file = extract(directory, new Random());
+        byte[] longer = withCrcOf(LIBRARY);
+        assertEquals(crc32(LIBRARY), crc32(longer));
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rw-------"));
+        Files.write(file, longer);
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("r-x------"));
+        assertEquals(file, extract(directory, new Random()));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(file));
+    }
+
+    /**
+     * {@code bytes} and four more, which make the CRC-32 of the whole that of {@code bytes}: the
+     * table indices that lead to the wanted register are found backwards from it (each table
+     * entry's top byte is unique), then the bytes that select them forwards.
+     */
+    private static byte[] withCrcOf(byte[] bytes) {
+        int[] table = new int[256];
+        int[] byTopByte = new int[256];
+        for (int i = 0; i < 256; i++) {
+            int c = i;
+            for (int k = 0; k < 8; k++) {
+                c = (c & 1) != 0 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+            }
+            table[i] = c;
+            byTopByte[c >>> 24] = i;
+        }
+        int register = ~(int) crc32(bytes);
+        int[] index = new int[4];
+        int wanted = register;
+        for (int i = 3; i >= 0; i--) {
+            index[i] = byTopByte[wanted >>> 24];
+            wanted = (wanted ^ table[index[i]]) << 8;
+        }
+        byte[] longer = java.util.Arrays.copyOf(bytes, bytes.length + 4);
+        for (int i = 0; i < 4; i++) {
+            longer[bytes.length + i] = (byte) (register ^ index[i]);
+            register = (register >>> 8) ^ table[index[i]];
+        }
+        return longer;
+    }
+
+    /**
+     * A copy that is no regular file is never used, whatever it reads as: a character device at
+     * the name (a copy of /dev/null, read-only and the user's), which reads as the bytes of an
+     * empty library, is replaced by a file.
+     */
+    @Test
+    void aCopyThatIsNoRegularFileIsReplaced(@TempDir Path temp) throws Exception {
+        Assumptions.assumeTrue(FileEntry.user() == 0, "needs root to make a device node");
+        byte[] empty = new byte[0];
+        Path directory = temp.resolve("wpapsk");
+        Path file = extract(directory, empty, new Random());
+        Files.delete(file);
+        Process mknod = new ProcessBuilder("mknod", "-m", "0400", file.toString(), "c", "1", "3").inheritIO().start();
+        assertEquals(0, mknod.waitFor(), "mknod");
+        assertEquals(file, extract(directory, empty, new Random()));
+        assertTrue(Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS), "the device was used as the copy");
     }
 
     /**

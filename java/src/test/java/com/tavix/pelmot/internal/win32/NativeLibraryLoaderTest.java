@@ -65,12 +65,12 @@ class NativeLibraryLoaderTest {
 
         // The index compiled into the loader is the jar's, and names each library as the jar holds it.
         try (java.util.jar.JarFile jar = new java.util.jar.JarFile(System.getProperty("wpapsk.jar"))) {
-            assertEquals(BuiltLibraries.INDEX, new String(ClassPathResources.readFully(jar.getInputStream(jar.getEntry(LibraryIndex.INDEX))),
+            assertEquals(BuiltLibraries.INDEX, new String(WarmStart.readFully(jar.getInputStream(jar.getEntry(LibraryIndex.INDEX))),
                     "ISO-8859-1"));
             for (LibraryIndex.Entry entry : index.entries.values()) {
                 ZipEntry library = jar.getEntry(entry.resource());
                 assertNotNull(library, entry.resource());
-                byte[] bytes = ClassPathResources.readFully(jar.getInputStream(library));
+                byte[] bytes = WarmStart.readFully(jar.getInputStream(library));
                 java.util.zip.CRC32 crc = new java.util.zip.CRC32();
                 crc.update(bytes);
                 assertEquals(List.of(library.getSize(), library.getCrc(), library.getCrc(), CacheCopy.hex(
