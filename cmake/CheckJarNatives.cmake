@@ -2,8 +2,9 @@
 # cmake -DJAR=<file> -DREQUIRED=<key>;... -DWORK=<dir> -P CheckJarNatives.cmake
 #
 # Fails unless the jar's index lists every REQUIRED platform and each library
-# the index lists is in the jar with the size and SHA-256 the index gives.
+# the index lists is in the jar with the size, SHA-256 and CRC-32 the index gives.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Crc32.cmake)
 foreach(var JAR REQUIRED WORK)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} is not set")
@@ -21,7 +22,7 @@ foreach(line IN LISTS lines)
     if(line MATCHES "^#" OR line MATCHES "^version=")
         continue()
     endif()
-    if(NOT line MATCHES "^([^=]+)=([^ ]+) ([0-9]+) ([0-9a-f]+)$")
+    if(NOT line MATCHES "^([^=]+)=([^ ]+) ([0-9]+) ([0-9a-f]+) ([0-9a-f]+)$")
         message(FATAL_ERROR "${JAR}: bad index line '${line}'")
     endif()
     set(key ${CMAKE_MATCH_1})
@@ -31,8 +32,10 @@ foreach(line IN LISTS lines)
     endif()
     file(SIZE ${file} size)
     file(SHA256 ${file} sum)
-    if(NOT size EQUAL CMAKE_MATCH_3 OR NOT sum STREQUAL CMAKE_MATCH_4)
-        message(FATAL_ERROR "${JAR}: ${key}/${CMAKE_MATCH_2} differs from the index (${size} bytes, ${sum})")
+    set(listed_crc ${CMAKE_MATCH_5})
+    wpapsk_crc32(${file} crc ${WORK}/crc32.gz)
+    if(NOT size EQUAL CMAKE_MATCH_3 OR NOT sum STREQUAL CMAKE_MATCH_4 OR NOT crc STREQUAL listed_crc)
+        message(FATAL_ERROR "${JAR}: ${key}/${CMAKE_MATCH_2} differs from the index (${size} bytes, ${sum}, CRC-32 ${crc})")
     endif()
     list(APPEND listed ${key})
 endforeach()

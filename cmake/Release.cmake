@@ -39,9 +39,9 @@ set(_jar ${_maven_dir}/wpapsk-${WPAPSK_VERSION}.jar)
 # The licence files of the toolchains' code, as the jar holds them.
 set(_third_party ${_maven_dir}/natives/META-INF/third-party)
 add_custom_target(release_jar ALL
-    COMMAND ${CMAKE_COMMAND} -DSTAGE=${_maven_dir}/natives -DVERSION=${WPAPSK_VERSION}
-        "-DLIBRARIES=${_libraries}" -DTABLE=${WPAPSK_PLATFORM_TABLE} -DNATIVE_CODE=${_maven_dir}/native-code.bnd
-        -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${_maven_dir}/natives -DSOURCES=${_maven_dir}/generated-sources/libraries
+        -DVERSION=${WPAPSK_VERSION} "-DLIBRARIES=${_libraries}" -DTABLE=${WPAPSK_PLATFORM_TABLE}
+        -DNATIVE_CODE=${_maven_dir}/native-code.bnd -P ${PROJECT_SOURCE_DIR}/cmake/StageNatives.cmake
     COMMAND ${CMAKE_COMMAND} "-DMAPS=${_maps}" -DTABLE=${PROJECT_SOURCE_DIR}/cmake/third-party.txt
         -DOUTPUT=${_maven_dir}/third-party.json -DLICENCES=${_third_party}
         -P ${PROJECT_SOURCE_DIR}/cmake/ThirdPartyCode.cmake

@@ -92,6 +92,54 @@ else
     fail wrong_bytes_replaced "$(files "$cache/wpapsk") $(head -n 3 "$work/err")"
 fi
 
+# The warm start and what stops it: in each case the cache's directory holds
+# this jar's good copy already. The JVM's log of each library it loads
+# (-Xlog:library) tells which file served: the cache's copy only where the full
+# loader would take it too.
+loaded() { sed -n 's/^.*\[library\] Loaded library \(.*wpapsk[^,]*\), handle .*$/\1/p' "$work/err"; }
+plant() { mkdir -p "$1" && chmod 700 "$1" && cp "$probe/wpapsk/$cached" "$1/$cached" && chmod 500 "$1/$cached"; }
+# warm_case <case> <file expected to load, or "temporary"> <tmp> <option>... (run's arguments after the cache home)
+warm_case() {
+    local name=$1 expected=$2 tmp=$3
+    shift 3
+    local from
+    from=$(loaded)
+    if [ "$expected" = temporary ]; then
+        [[ $from == "$tmp"/* ]] && [ "$(files "$tmp")" = "" ] && keyed && ok "$name" ||
+            fail "$name" "loaded '$from', tmp '$(files "$tmp")': $(grep -v '\[library\]' "$work/err" | head -n 3)"
+    else
+        [ "$from" = "$expected" ] && keyed && ok "$name" ||
+            fail "$name" "loaded '$from', not '$expected': $(grep -v '\[library\]' "$work/err" | head -n 3)"
+    fi
+}
+log=-Xlog:library=info:stderr
+cache=$(fresh warm) && plant "$cache/wpapsk"
+tmp=$(fresh tmp)
+run "$cache" "$tmp" $log
+warm_case warm_start_loads_the_cached_copy "$cache/wpapsk/$cached" "$tmp"
+XDG_CACHE_HOME=$cache "$java" --enable-native-access=com.tavix.pelmot.wpapsk $log -Djava.io.tmpdir="$tmp" \
+    -p "$jar" -m "com.tavix.pelmot.wpapsk/$main" IEEE password >"$work/out" 2>"$work/err"
+warm_case warm_start_on_the_module_path "$cache/wpapsk/$cached" "$tmp"
+mkdir -p "$cache/real" && mv "$cache/wpapsk" "$cache/real/wpapsk" && ln -s "$cache/real" "$cache/home"
+run "$cache/home" "$tmp" $log
+warm_case warm_start_through_the_users_own_link "$cache/real/wpapsk/$cached" "$tmp"
+ln -s "$cache/real/wpapsk" "$cache/wpapsk"
+run "$cache" "$tmp" $log
+warm_case warm_copy_behind_a_linked_cache_directory_not_used temporary "$tmp"
+cache=$(fresh warmgroup) && plant "$cache/wpapsk" && chmod 770 "$cache/wpapsk"
+run "$cache" "$tmp" $log
+warm_case warm_copy_in_a_group_writable_cache_not_used temporary "$tmp"
+base=$(fresh warmworld) && mkdir -m 777 "$base/world" && chmod 777 "$base/world" && mkdir -m 700 "$base/world/cache" &&
+    plant "$base/world/cache/wpapsk"
+run "$base/world/cache" "$tmp" $log
+warm_case warm_copy_below_a_world_writable_directory_not_used temporary "$tmp"
+cache=$(fresh warmwritable) && plant "$cache/wpapsk" && chmod 700 "$cache/wpapsk/$cached"
+inode=$(stat -c %i "$cache/wpapsk/$cached")
+run "$cache" "$tmp" $log
+warm_case writable_warm_copy_replaced "$cache/wpapsk/$cached" "$tmp"
+[ "$(stat -c %a:%i "$cache/wpapsk/$cached")" != "500:$inode" ] && [ "$(stat -c %a "$cache/wpapsk/$cached")" = 500 ] &&
+    ok writable_warm_copy_replaced_read_only || fail writable_warm_copy_replaced_read_only "$(stat -c %a:%i "$cache/wpapsk/$cached") was 700:$inode"
+
 # A group-writable cache directory is not used (nor repaired); the private
 # temporary directory serves, and nothing is left in it.
 cache=$(fresh group)
@@ -278,6 +326,15 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o noexec,size=4m,mode=700 tmpfs "$noexe
     elif grep -q 'UnsatisfiedLinkError' "$work/err" && grep -q 'noexec' "$work/err" &&
         grep -q -- '-Dcom.tavix.pelmot.wpapsk.dir=' "$work/err"; then
         ok noexec_names_the_property
+        # Now a warm start: the good copy that run left in the cache cannot be mapped
+        # either, and the full loader, not the JVM's own error, says so.
+        run "$noexec" "$noexec/tmp"
+        if [ -f "$noexec/wpapsk/$cached" ] && grep -q 'UnsatisfiedLinkError' "$work/err" && grep -q 'noexec' "$work/err" &&
+            grep -q -- '-Dcom.tavix.pelmot.wpapsk.dir=' "$work/err"; then
+            ok noexec_warm_start_names_the_property
+        else
+            fail noexec_warm_start_names_the_property "$(files "$noexec/wpapsk") $(head -n 3 "$work/err")"
+        fi
     else
         fail noexec_names_the_property "$(head -n 3 "$work/err")"
     fi
@@ -322,6 +379,11 @@ zip -q -d "$work/bare.jar" 'com/tavix/pelmot/wpapsk/native/*'
 XDG_CACHE_HOME=$(fresh bare) "$java" --enable-native-access=ALL-UNNAMED -Djava.library.path="$bare" -cp "$work/bare.jar" \
     "$main" IEEE password >"$work/out" 2>"$work/err"
 keyed && ok library_path_when_jar_has_none || fail library_path_when_jar_has_none "$(head -n 3 "$work/err")"
+# ... and so does a warm cache, whose copy this jar no longer carries.
+cache=$(fresh barewarm) && plant "$cache/wpapsk"
+XDG_CACHE_HOME=$cache "$java" --enable-native-access=ALL-UNNAMED $log -Djava.library.path="$bare" -cp "$work/bare.jar" \
+    "$main" IEEE password >"$work/out" 2>"$work/err"
+warm_case library_path_when_jar_has_none_and_a_warm_cache "$bare/libwpapsk.so" "$work/tmp"
 XDG_CACHE_HOME=$(fresh bare) "$java" --enable-native-access=ALL-UNNAMED -cp "$work/bare.jar" \
     "$main" IEEE password >"$work/out" 2>"$work/err"
 ! keyed && grep -q 'this jar carries: no libraries' "$work/err" && grep -q 'java.library.path' "$work/err" &&

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # The jar as a named module, each case in a fresh JVM of the given JDK:
 #   tests/module_test.sh <wpapsk jar> <java> <work directory>
-# The jar is a multi-release jar whose only versioned entry is the module
-# descriptor, every other class Java 8 bytecode; a modular application that
+# The jar holds the module descriptor at its root and every other class as Java
+# 8 bytecode, with no versioned entries (not a multi-release jar); a modular application that
 # requires com.tavix.pelmot.wpapsk compiles against it with -Xlint:all -Werror
 # (no requires-automatic warning), runs on the module path silently when
 # native access is granted to the module (and on JDK 24+ names the module in
@@ -24,18 +24,21 @@ app=com.example.keys
 # What the application prints for IEEE/password: its converter's module, the key.
 keyed() { grep -qx "module $module $ieee" "$work/out"; }
 
-# The descriptor and the bytecode: one versioned class, the rest major 52.
-described=$("$tools/jar" --describe-module --file "$jar" --release 9 2>&1)
+# The descriptor and the bytecode: module-info.class at the root the one Java 9
+# class, the rest major 52; nothing under META-INF/versions, no Multi-Release.
+described=$("$tools/jar" --describe-module --file "$jar" 2>&1)
 majors=$(mkdir -p "$work/classes" && cd "$work/classes" && unzip -q "$jar" '*.class' &&
     find . -name '*.class' -exec sh -c 'printf "%s %d\n" "$1" "$(od -An -j7 -N1 -tu1 "$1")"' _ {} \; | sort)
-if grep -q "^$module@.* jar:.*!/META-INF/versions/9/module-info.class" <<<"$described" &&
+versioned=$(unzip -Z1 "$jar" | grep '^META-INF/versions/')
+if grep -q "^$module@.* jar:.*!/module-info.class" <<<"$described" &&
     [ "$(grep '^exports ' <<<"$described")" = "exports com.tavix.pelmot.internal.win32" ] &&
     grep -qx "main-class com.tavix.pelmot.tools.WpaPsk" <<<"$described" &&
     [ "$(grep -c . <<<"$majors")" -gt 1 ] &&
-    [ "$(grep -v ' 52$' <<<"$majors")" = "./META-INF/versions/9/module-info.class 53" ]; then
-    ok module_descriptor_only_versioned_class
+    [ "$(grep -v ' 52$' <<<"$majors")" = "./module-info.class 53" ] && [ -z "$versioned" ] &&
+    ! unzip -p "$jar" META-INF/MANIFEST.MF | grep -qi '^Multi-Release:'; then
+    ok module_descriptor_at_root_only_java9_class
 else
-    fail module_descriptor_only_versioned_class "$described / $(grep -v ' 52$' <<<"$majors")"
+    fail module_descriptor_at_root_only_java9_class "$described / $(grep -v ' 52$' <<<"$majors") / $versioned"
 fi
 
 # A modular application (Java 9 and later) compiles against the module without a warning.

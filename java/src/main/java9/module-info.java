@@ -9,8 +9,8 @@
  *
  * <p>The module loads its own native library, so from JDK 24 on a JVM that runs it on the module
  * path should be started with {@code --enable-native-access=com.tavix.pelmot.wpapsk}. It needs
- * nothing beyond {@code java.base}. Compiled for Java 9 into {@code META-INF/versions/9} of a
- * multi-release jar; every other class is Java 8 bytecode, so the jar still runs on Java 8.
+ * nothing beyond {@code java.base}. Compiled for Java 9 and held at the jar's root, where Java 8
+ * never reads it; every other class is Java 8 bytecode, so the jar still runs on Java 8.
  */
 module com.tavix.pelmot.wpapsk {
     exports com.tavix.pelmot.internal.win32;

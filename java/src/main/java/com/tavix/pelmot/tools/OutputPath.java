@@ -62,7 +62,7 @@ final class OutputPath {
             if (!missing.isEmpty()) {
                 throw new NoSuchFileException(walk.directory().resolve(missing.peekFirst()).toString());
             }
-            FileEntry file = FileEntry.read(walk.directory().resolve(fileName), true);
+            FileEntry file = FileEntry.read(walk.directory().resolve(fileName), false);
             if (file != null && file.link) {
                 throw new Failure(Failure.NOT_WRITTEN, "refusing to write " + shown + ": it is a symbolic link");
             }

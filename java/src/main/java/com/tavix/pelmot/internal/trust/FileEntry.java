@@ -14,9 +14,10 @@ import java.util.Map;
 
 /**
  * One name on a path as a single {@code lstat} found it, not following a symbolic link: its type,
- * owner, mode and identity together, so that a decision and the message that explains it rest on
- * the same facts whatever happens to the name meanwhile; and the one rule for a directory that a
- * trusted path goes through ({@link #refusal(Path, boolean)}).
+ * owner and mode, and when asked for its owner's name and identity, together, so that a decision
+ * and the message that explains it rest on the same facts whatever happens to the name meanwhile;
+ * and the one rule for a directory that a trusted path goes through ({@link #refusal(Path,
+ * boolean)}).
  *
  * <p><b>The rule</b> (POSIX): nobody but the user and root may change what the directory holds.
  * It is root's or the user's, and writable by neither its group nor others, unless it is a sticky
@@ -34,11 +35,31 @@ import java.util.Map;
  */
 public final class FileEntry {
 
-    /** Whether the default file system has POSIX owners and modes (its "unix" view); Windows' has not. */
-    public static final boolean POSIX = FileSystems.getDefault().supportedFileAttributeViews().contains("unix");
+    /** The system property that replaces the JDK's default file system provider. */
+    private static final String DEFAULT_PROVIDER = "java.nio.file.spi.DefaultFileSystemProvider";
 
-    /** What one read asks for: everything the rules and the messages need, from one stat. */
-    private static final String ATTRIBUTES = "unix:isSymbolicLink,isDirectory,isRegularFile,mode,uid,fileKey";
+    /**
+     * Whether the default file system has POSIX owners and modes (its "unix" view); Windows' has
+     * not. The JDK's own default file system has that view on every system whose separator is
+     * {@code /} and on no other, so only a default provider named by {@value #DEFAULT_PROVIDER} is
+     * asked: asking costs a fresh JVM a set of all its views (about 0.1 ms).
+     */
+    public static final boolean POSIX = System.getProperty(DEFAULT_PROVIDER) == null ? java.io.File.separatorChar == '/'
+            : FileSystems.getDefault().supportedFileAttributeViews().contains("unix");
+
+    /**
+     * What one read asks for: the owner and {@code st_mode}, whose file type bits ({@code S_IFMT})
+     * give the type; the owner's name and the identity only when asked for ({@link #read}). Each
+     * attribute named costs the JDK a set entry, a map entry and a boxed value, so this is what
+     * the rules need and no more.
+     */
+    private static final String ATTRIBUTES = "unix:mode,uid";
+
+    /** The file type bits of {@code st_mode} and three of their values, as POSIX systems define them. */
+    private static final int S_IFMT = 0170000;
+    private static final int S_IFDIR = 0040000;
+    private static final int S_IFREG = 0100000;
+    private static final int S_IFLNK = 0120000;
 
     public final boolean link;
     public final boolean directory;
@@ -51,7 +72,7 @@ public final class FileEntry {
     public final int mode;
     /** Root's or the user's; on Windows, see the class. */
     public final boolean trustedOwner;
-    /** Device and inode, or the platform's equivalent; null where there is none. */
+    /** Device and inode, or the platform's equivalent, when asked for; else (or where there is none) null. */
     public final Object key;
 
     FileEntry(boolean link, boolean directory, boolean regularFile, int uid, String owner, int mode, boolean trustedOwner,
@@ -67,27 +88,34 @@ public final class FileEntry {
     }
 
     /**
-     * The entry at {@code path}, or null when there is none. {@code ownerName}: look up the
-     * owner's name too, for messages (a passwd lookup, which the loader's warm path does without).
+     * The entry at {@code path}, or null when there is none. {@code details}: also the owner's
+     * name (a passwd lookup), for messages, and the identity ({@link #key}), to find the entry
+     * again; the loader's walk needs neither ({@code -o} needs both).
      */
-    public static FileEntry read(Path path, boolean ownerName) throws IOException {
+    public static FileEntry read(Path path, boolean details) throws IOException {
+        if (!POSIX) {
+            return readWithoutPosix(path, details);
+        }
+        Map<String, Object> unix;
         try {
-            if (!POSIX) {
-                return readWithoutPosix(path);
-            }
-            Map<String, Object> unix = Files.readAttributes(path, ownerName ? ATTRIBUTES + ",owner" : ATTRIBUTES,
-                    LinkOption.NOFOLLOW_LINKS);
-            int uid = (Integer) unix.get("uid");
-            return new FileEntry((Boolean) unix.get("isSymbolicLink"), (Boolean) unix.get("isDirectory"),
-                    (Boolean) unix.get("isRegularFile"), uid,
-                    ownerName ? ((UserPrincipal) unix.get("owner")).getName() : null, (Integer) unix.get("mode") & 07777,
-                    uid == 0 || uid == user(), unix.get("fileKey"));
+            unix = Files.readAttributes(path, details ? ATTRIBUTES + ",owner,fileKey" : ATTRIBUTES, LinkOption.NOFOLLOW_LINKS);
         } catch (NoSuchFileException e) {
             return null;
         }
+        int mode = (Integer) unix.get("mode");
+        int uid = (Integer) unix.get("uid");
+        int type = mode & S_IFMT;
+        return new FileEntry(type == S_IFLNK, type == S_IFDIR, type == S_IFREG, uid,
+                details ? ((UserPrincipal) unix.get("owner")).getName() : null, mode & 07777, uid == 0 || uid == user(),
+                details ? unix.get("fileKey") : null);
     }
 
-    private static FileEntry readWithoutPosix(Path path) throws IOException {
+    /** Whether {@code stMode}, the "unix" view's {@code mode} with its file type bits, is a regular file's. */
+    public static boolean regularFile(int stMode) {
+        return (stMode & S_IFMT) == S_IFREG;
+    }
+
+    private static FileEntry readWithoutPosix(Path path, boolean details) throws IOException {
         BasicFileAttributes basic = Files.readAttributes(path, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
         String owner = null;
         boolean trusted = true;
@@ -98,7 +126,7 @@ public final class FileEntry {
                     .lookupPrincipalByName(System.getProperty("user.name")));
         }
         return new FileEntry(basic.isSymbolicLink(), basic.isDirectory(), basic.isRegularFile(), -1, owner, -1, trusted,
-                basic.fileKey());
+                details ? basic.fileKey() : null);
     }
 
     /**
@@ -176,10 +204,10 @@ public final class FileEntry {
     public static int user() throws IOException {
         Integer known = user;
         if (known == null) {
-            Path self = Paths.get("/proc/self");
-            if (Files.isDirectory(self)) {
-                known = (Integer) Files.getAttribute(self, "unix:uid");
-            } else {
+            try {
+                known = (Integer) Files.getAttribute(Paths.get("/proc/self"), "unix:uid");
+            } catch (IOException e) {
+                // No /proc (not Linux).
                 known = jaasUser();
             }
             if (known == null) {

@@ -23,16 +23,17 @@ public final class PathWalk {
     /** As the kernel allows (Linux's MAXSYMLINKS), so a loop of links ends. */
     public static final int MAX_LINKS = 40;
 
-    private final boolean ownerNames;
+    private final boolean details;
     private Path directory;
     private FileEntry entry;
     private int links;
     /** How many of the names still to walk came from a link's target. */
     private int fromLinks;
+    private Deque<Path> missing = new ArrayDeque<Path>();
 
-    /** {@code ownerNames}: read owners' names for the messages too ({@link FileEntry#read}). */
-    public PathWalk(boolean ownerNames) {
-        this.ownerNames = ownerNames;
+    /** {@code details}: read each entry's owner's name and identity too ({@link FileEntry#read}). */
+    public PathWalk(boolean details) {
+        this.details = details;
     }
 
     /** The directory reached: a real path. */
@@ -43,6 +44,46 @@ public final class PathWalk {
     /** The entry of {@link #directory()}, as read and checked when it was entered. */
     public FileEntry entry() {
         return entry;
+    }
+
+    /** After {@link #receiving} found nothing: the names below {@link #directory()} to make, in order. */
+    public Deque<Path> missing() {
+        return missing;
+    }
+
+    /**
+     * Walks to the directory {@code path} (absolute) that is to receive a file and returns its
+     * real path, once it passes {@link FileEntry#refusal(Path, boolean)} as that directory (the
+     * user's own, writable by nobody else) and is itself no symbolic link. Null when a name on the way, or the
+     * directory itself, does not exist: {@link #directory()} is then the last directory reached
+     * and {@link #missing()} the names below it, for the caller to make. A refusal is a {@link
+     * Refused}; other faults as {@link #walk}.
+     */
+    public Path receiving(Path path) throws IOException {
+        Path leaf = path.getFileName();
+        boolean named = leaf != null && !leaf.toString().equals(".") && !leaf.toString().equals("..");
+        missing = walk(named ? path.getParent() : path);
+        if (!missing.isEmpty()) {
+            if (named) {
+                missing.addLast(leaf);
+            }
+            return null;
+        }
+        Path real = directory;
+        FileEntry found = entry;
+        if (named) {
+            real = directory.resolve(leaf);
+            found = FileEntry.read(real, details);
+            if (found == null) {
+                missing.addLast(leaf);
+                return null;
+            }
+        }
+        String refusal = found.directory ? found.refusal(real, true) : "is not a directory (or a symbolic link)";
+        if (refusal != null) {
+            throw Refused.of(real + " " + refusal);
+        }
+        return real;
     }
 
     /**
@@ -68,7 +109,7 @@ public final class PathWalk {
                 continue;
             }
             Path next = directory.resolve(name);
-            FileEntry found = FileEntry.read(next, ownerNames);
+            FileEntry found = FileEntry.read(next, details);
             if (found == null) {
                 return missing(next, names);
             }
@@ -122,7 +163,7 @@ public final class PathWalk {
     }
 
     private void enter(Path next) throws IOException {
-        FileEntry found = FileEntry.read(next, ownerNames);
+        FileEntry found = FileEntry.read(next, details);
         if (found == null) {
             throw new NoSuchFileException(next.toString());
         }

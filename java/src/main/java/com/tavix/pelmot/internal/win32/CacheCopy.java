@@ -3,7 +3,6 @@ package com.tavix.pelmot.internal.win32;
 
 import com.tavix.pelmot.internal.trust.FileEntry;
 import java.io.IOException;
-import java.io.InputStream;
 import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
 import java.nio.file.AtomicMoveNotSupportedException;
@@ -14,7 +13,6 @@ import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.DosFileAttributeView;
-import java.util.Map;
 import java.util.Random;
 import java.util.zip.CRC32;
 
@@ -31,21 +29,18 @@ final class CacheCopy {
     /** The jar's bytes of one library, read and checked against the index's SHA-256 on first use only. */
     static final class Library {
         final LibraryIndex.Entry entry;
-        /** The CRC-32 the jar records for it, or -1: the warm check's expected value. */
-        final long jarCrc32;
         private final ClassLoader loader;
         private byte[] bytes;
 
-        Library(LibraryIndex.Entry entry, long jarCrc32, ClassLoader loader, byte[] bytes) {
+        Library(LibraryIndex.Entry entry, ClassLoader loader, byte[] bytes) {
             this.entry = entry;
-            this.jarCrc32 = jarCrc32;
             this.loader = loader;
             this.bytes = bytes;
         }
 
         byte[] bytes() throws IOException {
             if (bytes == null) {
-                byte[] read = LibraryIndex.readResource(loader, entry.resource(), null, null);
+                byte[] read = ClassPathResources.read(loader, entry.resource());
                 if (read.length != entry.size || !hex(Sha256.of(read)).equals(entry.sha256)) {
                     throw new IOException(entry.resource() + " does not match the jar's index");
                 }
@@ -69,7 +64,7 @@ final class CacheCopy {
         LibraryIndex.Entry entry = library.entry;
         Path real = TrustedDirectory.prepare(directory);
         Path target = real.resolve(entry.cacheName(version));
-        if (matches(target, entry, library.jarCrc32)) {
+        if (matches(target, entry, entry.crc32)) {
             return target;
         }
         byte[] bytes = library.bytes();
@@ -118,51 +113,23 @@ final class CacheCopy {
 
     /**
      * True if {@code file} is a good copy: a regular file (no link) of the user's, read-only, of
-     * the entry's size, whose CRC-32 is {@code crc32}, or whose SHA-256 is the entry's when no
-     * CRC-32 is known (-1). In a directory that {@link TrustedDirectory} passed, nobody else can
-     * have put the file there; the name, size and CRC-32 catch a copy damaged by accident.
+     * the entry's size, whose CRC-32 is {@code crc32}. In a directory that {@link TrustedDirectory}
+     * passed, nobody else can have put the file there; the name, size and CRC-32 catch a copy
+     * damaged by accident.
      */
     static boolean matches(Path file, LibraryIndex.Entry entry, long crc32) throws IOException {
-        if (TrustedDirectory.posix(file)) {
-            // One stat for all of it.
-            Map<String, Object> unix;
-            try {
-                unix = Files.readAttributes(file, "unix:isRegularFile,size,uid,mode", LinkOption.NOFOLLOW_LINKS);
-            } catch (java.nio.file.NoSuchFileException e) {
-                return false;
-            }
-            if (!(Boolean) unix.get("isRegularFile") || (Long) unix.get("size") != entry.size
-                    || (Integer) unix.get("uid") != FileEntry.user() || ((Integer) unix.get("mode") & 0222) != 0) {
-                return false;
-            }
-        } else {
-            BasicFileAttributes attributes;
-            try {
-                attributes = Files.readAttributes(file, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
-            } catch (java.nio.file.NoSuchFileException e) {
-                return false;
-            }
-            DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
-            if (!attributes.isRegularFile() || attributes.size() != entry.size || !TrustedDirectory.ownedByUser(file)
-                    || dos != null && !dos.readAttributes().isReadOnly()) {
-                return false;
-            }
+        if (FileEntry.POSIX) {
+            return WarmStart.posixCopy(file, entry.size, crc32);
         }
-        CRC32 crc = crc32 < 0 ? null : new CRC32();
-        Sha256 digest = crc32 < 0 ? new Sha256() : null;
-        // java.io, whose classes every JVM has loaded at start (NIO's streams cost a fresh JVM
-        // milliseconds).
-        try (InputStream in = new java.io.FileInputStream(file.toFile())) {
-            byte[] buffer = new byte[16384];
-            for (int n; (n = in.read(buffer)) > 0; ) {
-                if (crc != null) {
-                    crc.update(buffer, 0, n);
-                } else {
-                    digest.update(buffer, 0, n);
-                }
-            }
+        BasicFileAttributes attributes;
+        try {
+            attributes = Files.readAttributes(file, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+        } catch (java.nio.file.NoSuchFileException e) {
+            return false;
         }
-        return crc != null ? crc.getValue() == crc32 : hex(digest.digest()).equals(entry.sha256);
+        DosFileAttributeView dos = Files.getFileAttributeView(file, DosFileAttributeView.class, LinkOption.NOFOLLOW_LINKS);
+        return attributes.isRegularFile() && attributes.size() == entry.size && TrustedDirectory.ownedByUser(file)
+                && (dos == null || dos.readAttributes().isReadOnly()) && WarmStart.crc32(file) == crc32;
     }
 
     /** Clears the DOS read-only attribute of {@code file} (not of a link's target) if it is there. */

@@ -8,8 +8,6 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Locale;
-import java.util.Map;
 
 /**
  * Loads the native library for {@link WpaToPskConverter}, in this order:
@@ -23,7 +21,7 @@ import java.util.Map;
  *   <li>the library this jar carries for the JVM's platform ({@link PlatformKey}), copied into a
  *       cache directory ({@link CacheCopy}) and loaded from there: the directory named by
  *       {@value #DIRECTORY_PROPERTY} if set (for a {@code noexec} temporary directory), otherwise
- *       the per-user cache ({@link #userCacheDirectory}); if that one is refused ({@link
+ *       the per-user cache ({@link WarmStart#userCacheDirectory}); if that one is refused ({@link
  *       TrustedDirectory}) or its copy does not load, a fresh private temporary directory, whose
  *       file is deleted after loading (POSIX);
  *   <li>{@code System.loadLibrary("wpapsk")} from {@code java.library.path}, only when the jar
@@ -46,25 +44,6 @@ final class NativeLibraryLoader {
     private static final String NAME = "wpapsk";
 
     private NativeLibraryLoader() {}
-
-    /**
-     * The per-user cache directory, or null when the environment names none: {@code
-     * %LOCALAPPDATA%\wpapsk} on Windows, {@code $XDG_CACHE_HOME/wpapsk} or {@code
-     * <home>/.cache/wpapsk} elsewhere, each only from an absolute path (a JVM whose user has no
-     * passwd entry reports {@code user.home} as "?").
-     */
-    static Path userCacheDirectory(String osName, Map<String, String> environment, String userHome) {
-        boolean windows = osName != null && osName.toLowerCase(Locale.ROOT).startsWith("windows");
-        if (windows) {
-            String local = environment.get("LOCALAPPDATA");
-            return local == null || !Paths.get(local).isAbsolute() ? null : Paths.get(local, NAME);
-        }
-        String xdg = environment.get("XDG_CACHE_HOME");
-        if (xdg != null && xdg.startsWith("/")) {
-            return Paths.get(xdg, NAME);
-        }
-        return userHome == null || !userHome.startsWith("/") ? null : Paths.get(userHome, ".cache", NAME);
-    }
 
     /** Loads the library for a class of this jar, or throws the one clear error. */
     static void load() {
@@ -99,7 +78,7 @@ final class NativeLibraryLoader {
             }
             LibraryIndex index;
             try {
-                index = LibraryIndex.read(NativeLibraryLoader.class.getClassLoader(), key);
+                index = LibraryIndex.read(NativeLibraryLoader.class.getClassLoader());
             } catch (IOException e) {
                 // An index that cannot be read, or two that differ: what the jar carries is
                 // unknown, so neither it nor java.library.path is tried.
@@ -110,8 +89,7 @@ final class NativeLibraryLoader {
             LibraryIndex.Entry entry = key == null ? null : index.entries.get(key);
             noLibraryForKey = key != null && entry == null;
             if (entry != null) {
-                CacheCopy.Library library = new CacheCopy.Library(entry, index.crc32(entry),
-                        NativeLibraryLoader.class.getClassLoader(), null);
+                CacheCopy.Library library = new CacheCopy.Library(entry, NativeLibraryLoader.class.getClassLoader(), null);
                 if (loadFromJar(index.version, library, attempts)) {
                     return;
                 }
@@ -142,7 +120,7 @@ final class NativeLibraryLoader {
     private static boolean loadFromJar(String version, CacheCopy.Library library, List<Throwable> attempts) {
         String property = System.getProperty(DIRECTORY_PROPERTY);
         Path directory = property != null ? Paths.get(property)
-                : userCacheDirectory(System.getProperty("os.name"), System.getenv(), System.getProperty("user.home"));
+                : WarmStart.userCacheDirectory(System.getProperty("os.name"), System.getenv(), System.getProperty("user.home"));
         if (directory != null) {
             Path file = null;
             try {

@@ -17,7 +17,6 @@ import java.nio.file.attribute.PosixFileAttributes;
 import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.nio.file.attribute.UserPrincipal;
-import java.util.Deque;
 import java.util.HashSet;
 import java.util.Set;
 
@@ -47,35 +46,19 @@ final class TrustedDirectory {
         if (!FileEntry.POSIX) {
             return prepareWithAcls(absolute.normalize());
         }
-        Path leaf = absolute.getFileName();
-        boolean named = leaf != null && !leaf.toString().equals(".") && !leaf.toString().equals("..");
         PathWalk walk = new PathWalk(false);
-        Deque<Path> missing;
+        Path real;
         try {
-            missing = walk.walk(named ? absolute.getParent() : absolute);
+            real = walk.receiving(absolute);
         } catch (IOException e) {
             throw e instanceof Refused ? new IOException("not used: " + e.getMessage(), e) : e;
         }
-        Path real = walk.directory();
-        FileEntry entry = walk.entry();
-        if (named) {
-            real = real.resolve(leaf);
-            entry = missing.isEmpty() ? FileEntry.read(real, false) : null;
-            if (entry == null) {
-                missing.addLast(leaf);
-            }
-        }
-        if (!missing.isEmpty()) {
+        if (real == null) {
             real = walk.directory();
-            for (Path name : missing) {
+            for (Path name : walk.missing()) {
                 real = real.resolve(name);
             }
             create(walk.directory(), real);
-            return real;
-        }
-        String refusal = entry.directory ? entry.refusal(real, true) : "is not a directory (or a symbolic link)";
-        if (refusal != null) {
-            throw new IOException("not used: " + real + " " + refusal);
         }
         return real;
     }

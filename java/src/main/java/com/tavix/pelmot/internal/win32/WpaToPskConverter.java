@@ -55,7 +55,7 @@ public final class WpaToPskConverter {
     public static final String LIBRARY_NAME = "wpapsk";
 
     static {
-        NativeLibraryLoader.load();
+        WarmStart.load();
     }
 
     private WpaToPskConverter() {}

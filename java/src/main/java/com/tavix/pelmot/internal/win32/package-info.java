@@ -25,9 +25,9 @@
  *
  * <ul>
  *   <li>Class path: {@code java --enable-native-access=ALL-UNNAMED -cp app.jar:wpapsk.jar ...}.
- *   <li>Module path: the jar is the named module {@code com.tavix.pelmot.wpapsk} (a multi-release
- *       jar whose other classes are Java 8 bytecode), exporting this package alone. An application module {@code requires com.tavix.pelmot.wpapsk}
- *       and runs with {@code --enable-native-access=com.tavix.pelmot.wpapsk}; a {@code jlink}
+ *   <li>Module path: the jar is the named module {@code com.tavix.pelmot.wpapsk} (its descriptor
+ *       at the jar's root, every other class Java 8 bytecode), exporting this package alone. An
+ *       application module {@code requires com.tavix.pelmot.wpapsk} and runs with {@code --enable-native-access=com.tavix.pelmot.wpapsk}; a {@code jlink}
  *       image can carry that option ({@code --add-options=--enable-native-access=com.tavix.pelmot.wpapsk}).
  * </ul>
  *

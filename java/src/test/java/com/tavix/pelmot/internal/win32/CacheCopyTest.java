@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tavix.pelmot.internal.trust.FileEntry;
 import java.io.IOException;
@@ -27,8 +28,6 @@ import java.util.stream.Stream;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
-import org.junit.jupiter.params.ParameterizedTest;
-import org.junit.jupiter.params.provider.ValueSource;
 
 /** The cache's files, on fixture bytes (not a library: only the file work is tested here). */
 class CacheCopyTest {
@@ -37,16 +36,24 @@ class CacheCopyTest {
             () -> new java.io.ByteArrayOutputStream(), (o, i) -> o.write(i), (a, b) -> {}).toByteArray();
 
     private static LibraryIndex.Entry entry() throws Exception {
-        String sha = CacheCopy.hex(MessageDigest.getInstance("SHA-256").digest(LIBRARY));
-        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", LIBRARY.length, sha);
+        return entry(LIBRARY);
+    }
+
+    private static LibraryIndex.Entry entry(byte[] library) throws Exception {
+        String sha = CacheCopy.hex(MessageDigest.getInstance("SHA-256").digest(library));
+        return new LibraryIndex.Entry("linux-x86_64", "libwpapsk.so", library.length, sha, crc32(library));
     }
 
     private static Path extract(Path directory) throws Exception {
-        return extract(directory, -1, new Random());
+        return extract(directory, new Random());
     }
 
-    private static Path extract(Path directory, long jarCrc32, Random names) throws Exception {
-        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(), jarCrc32, null, LIBRARY), names);
+    private static Path extract(Path directory, Random names) throws Exception {
+        return extract(directory, LIBRARY, names);
+    }
+
+    private static Path extract(Path directory, byte[] library, Random names) throws Exception {
+        return CacheCopy.extract(directory, "1.0.0", new CacheCopy.Library(entry(library), null, library), names);
     }
 
     private static long crc32(byte[] bytes) {
@@ -124,22 +131,21 @@ class CacheCopyTest {
         String name = entry().cacheName("1.0.0");
         Path decoy = Files.write(temp.resolve("decoy"), "decoy".getBytes("US-ASCII"));
         Files.createSymbolicLink(directory.resolve("." + name + "." + Long.toHexString(new Random(42).nextLong()) + ".tmp"), decoy);
-        assertThrows(IOException.class, () -> extract(directory, -1, new Random(42)));
+        assertThrows(IOException.class, () -> extract(directory, new Random(42)));
         assertEquals("decoy", new String(Files.readAllBytes(decoy), "US-ASCII"));
         assertFalse(Files.exists(directory.resolve(name), LinkOption.NOFOLLOW_LINKS));
     }
 
     /**
-     * With the jar's CRC-32 known, a cached copy is checked by it, not its SHA-256: a damaged copy
-     * (same size, still read-only) and one made writable are both replaced, a good one kept.
+     * A cached copy is checked by the index's CRC-32: a damaged copy (same size, still read-only)
+     * and one made writable are both replaced, a good one kept.
      */
     @Test
-    void warmCheckByTheJarsCrc(@TempDir Path temp) throws Exception {
+    void warmCheckByTheIndexsCrc(@TempDir Path temp) throws Exception {
         Path directory = temp.resolve("wpapsk");
-        long crc = crc32(LIBRARY);
-        Path file = extract(directory, crc, new Random());
+        Path file = extract(directory, new Random());
         Object inode = Files.getAttribute(file, "unix:ino");
-        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(file, extract(directory, new Random()));
         assertEquals(inode, Files.getAttribute(file, "unix:ino"), "a good file is reused");
 
         byte[] damaged = LIBRARY.clone();
@@ -147,31 +153,95 @@ class CacheCopyTest {
         Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rw-------"));
         Files.write(file, damaged);
         Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("r-x------"));
-        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory, crc, new Random())));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(extract(directory, new Random())));
 
         Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rwx------"));
         inode = Files.getAttribute(file, "unix:ino");
-        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(file, extract(directory, new Random()));
         assertFalse(inode.equals(Files.getAttribute(file, "unix:ino")), "a writable copy is replaced");
         assertEquals("r-x------", PosixFilePermissions.toString(Files.getPosixFilePermissions(file)));
         assertEquals(List.of(file.getFileName().toString()), names(directory));
     }
 
     /**
-     * A copy of another user's in the cache, the right bytes and read-only, is never reused, on
-     * the warm path (the jar's CRC-32 known) nor with the SHA-256: a copy of the user's replaces it.
+     * The cached copy's size is checked, not only its CRC-32: a copy with four bytes more, chosen
+     * so that its CRC-32 is the library's, read-only and the user's, is replaced.
      */
-    @ParameterizedTest(name = "CRC-32 known: {0}")
-    @ValueSource(booleans = {true, false})
-    void anotherUsersCopyIsReplaced(boolean crcKnown, @TempDir Path temp) throws Exception {
+    @Test
+    void aCopyOfTheRightCrcButAnotherSizeIsReplaced(@TempDir Path temp) throws Exception {
         Path directory = temp.resolve("wpapsk");
-        long crc = crcKnown ? crc32(LIBRARY) : -1;
-        Path file = extract(directory, crc, new Random());
+        Path file = extract(directory, new Random());
+        byte[] longer = withCrcOf(LIBRARY);
+        assertEquals(crc32(LIBRARY), crc32(longer));
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("rw-------"));
+        Files.write(file, longer);
+        Files.setPosixFilePermissions(file, PosixFilePermissions.fromString("r-x------"));
+        assertEquals(file, extract(directory, new Random()));
+        assertArrayEquals(LIBRARY, Files.readAllBytes(file));
+    }
+
+    /**
+     * {@code bytes} and four more, which make the CRC-32 of the whole that of {@code bytes}: the
+     * table indices that lead to the wanted register are found backwards from it (each table
+     * entry's top byte is unique), then the bytes that select them forwards.
+     */
+    private static byte[] withCrcOf(byte[] bytes) {
+        int[] table = new int[256];
+        int[] byTopByte = new int[256];
+        for (int i = 0; i < 256; i++) {
+            int c = i;
+            for (int k = 0; k < 8; k++) {
+                c = (c & 1) != 0 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+            }
+            table[i] = c;
+            byTopByte[c >>> 24] = i;
+        }
+        int register = ~(int) crc32(bytes);
+        int[] index = new int[4];
+        int wanted = register;
+        for (int i = 3; i >= 0; i--) {
+            index[i] = byTopByte[wanted >>> 24];
+            wanted = (wanted ^ table[index[i]]) << 8;
+        }
+        byte[] longer = java.util.Arrays.copyOf(bytes, bytes.length + 4);
+        for (int i = 0; i < 4; i++) {
+            longer[bytes.length + i] = (byte) (register ^ index[i]);
+            register = (register >>> 8) ^ table[index[i]];
+        }
+        return longer;
+    }
+
+    /**
+     * A copy that is no regular file is never used, whatever it reads as: a character device at
+     * the name (a copy of /dev/null, read-only and the user's), which reads as the bytes of an
+     * empty library, is replaced by a file.
+     */
+    @Test
+    void aCopyThatIsNoRegularFileIsReplaced(@TempDir Path temp) throws Exception {
+        Assumptions.assumeTrue(FileEntry.user() == 0, "needs root to make a device node");
+        byte[] empty = new byte[0];
+        Path directory = temp.resolve("wpapsk");
+        Path file = extract(directory, empty, new Random());
+        Files.delete(file);
+        Process mknod = new ProcessBuilder("mknod", "-m", "0400", file.toString(), "c", "1", "3").inheritIO().start();
+        assertEquals(0, mknod.waitFor(), "mknod");
+        assertEquals(file, extract(directory, empty, new Random()));
+        assertTrue(Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS), "the device was used as the copy");
+    }
+
+    /**
+     * A copy of another user's in the cache, the right bytes and read-only, is never reused: a
+     * copy of the user's replaces it.
+     */
+    @Test
+    void anotherUsersCopyIsReplaced(@TempDir Path temp) throws Exception {
+        Path directory = temp.resolve("wpapsk");
+        Path file = extract(directory, new Random());
         int user = FileEntry.user();
         Assumptions.assumeTrue(user == 0, "needs root to give a file to another user");
         Files.setAttribute(file, "unix:uid", 65534, LinkOption.NOFOLLOW_LINKS);
         Object inode = Files.getAttribute(file, "unix:ino");
-        assertEquals(file, extract(directory, crc, new Random()));
+        assertEquals(file, extract(directory, new Random()));
         assertNotEquals(inode, Files.getAttribute(file, "unix:ino"), "another user's copy was reused");
         assertEquals(user, Files.getAttribute(file, "unix:uid", LinkOption.NOFOLLOW_LINKS));
         assertArrayEquals(LIBRARY, Files.readAllBytes(file));

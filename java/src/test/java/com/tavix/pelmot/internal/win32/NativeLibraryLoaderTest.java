@@ -57,11 +57,29 @@ class NativeLibraryLoaderTest {
         assertTrue(tableKeys.size() >= 4, tableKeys.toString());
         assertTrue(loaderKeys.containsAll(tableKeys), tableKeys + " not all in " + loaderKeys);
 
-        LibraryIndex index = LibraryIndex.read(getClass().getClassLoader(), null);
+        LibraryIndex index = LibraryIndex.read(getClass().getClassLoader());
         String thisPlatform = PlatformKey.current();
         assertEquals(System.getProperty("wpapsk.platform"), thisPlatform);
         assertTrue(index.entries.containsKey(thisPlatform), index.entries.keySet().toString());
         assertTrue(tableKeys.containsAll(index.entries.keySet()));
+
+        // The index compiled into the loader is the jar's, and names each library as the jar holds it.
+        try (java.util.jar.JarFile jar = new java.util.jar.JarFile(System.getProperty("wpapsk.jar"))) {
+            assertEquals(BuiltLibraries.INDEX, new String(WarmStart.readFully(jar.getInputStream(jar.getEntry(LibraryIndex.INDEX))),
+                    "ISO-8859-1"));
+            for (LibraryIndex.Entry entry : index.entries.values()) {
+                ZipEntry library = jar.getEntry(entry.resource());
+                assertNotNull(library, entry.resource());
+                byte[] bytes = WarmStart.readFully(jar.getInputStream(library));
+                java.util.zip.CRC32 crc = new java.util.zip.CRC32();
+                crc.update(bytes);
+                assertEquals(List.of(library.getSize(), library.getCrc(), library.getCrc(), CacheCopy.hex(
+                        java.security.MessageDigest.getInstance("SHA-256").digest(bytes))),
+                        List.of(entry.size, entry.crc32, crc.getValue(), entry.sha256), entry.key);
+            }
+        } catch (java.security.NoSuchAlgorithmException e) {
+            throw new AssertionError(e);
+        }
     }
 
     @ParameterizedTest(name = "{0}, {1} -> {3}")
@@ -82,7 +100,7 @@ class NativeLibraryLoaderTest {
         if (!variable.isEmpty()) {
             environment.put(variable.split("=")[0], variable.split("=")[1]);
         }
-        Path directory = NativeLibraryLoader.userCacheDirectory(osName, environment, home);
+        Path directory = WarmStart.userCacheDirectory(osName, environment, home);
         assertEquals(expected, directory == null ? "none" : directory.toString().replace('\\', '/'));
     }
 
@@ -138,12 +156,12 @@ class NativeLibraryLoaderTest {
                 loader.close();
             }
         }
-        Path cache = NativeLibraryLoader.userCacheDirectory(System.getProperty("os.name"), System.getenv(),
+        Path cache = WarmStart.userCacheDirectory(System.getProperty("os.name"), System.getenv(),
                 System.getProperty("user.home"));
         assertNotNull(cache);
-        assertTrue(Files.isRegularFile(cache.resolve(LibraryIndex.read(getClass().getClassLoader(), null)
-                .entries.get(System.getProperty("wpapsk.platform")).cacheName(LibraryIndex.read(
-                        getClass().getClassLoader(), null).version)), LinkOption.NOFOLLOW_LINKS));
+        LibraryIndex index = LibraryIndex.read(getClass().getClassLoader());
+        assertTrue(Files.isRegularFile(cache.resolve(index.entries.get(System.getProperty("wpapsk.platform"))
+                .cacheName(index.version)), LinkOption.NOFOLLOW_LINKS));
     }
 
     /**
