@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // Native benchmarks, each beside the same work done by OpenSSL's libcrypto in
-// the same run: one compression against SHA-1 of long messages, one key
-// against PKCS5_PBKDF2_HMAC_SHA1. Run with OPENSSL_ia32cap set to hold OpenSSL
-// to its integer-only code (see run-benchmarks).
+// the same run: one compression against SHA-1 of long messages and against a
+// SHA-1 of one block, one key against PKCS5_PBKDF2_HMAC_SHA1. Run with
+// OPENSSL_ia32cap set to hold OpenSSL to one kind of code (see run-benchmarks).
+// SHA1_Init, SHA1_Update and SHA1_Final, OpenSSL's own calls for one digest
+// at a time, are deprecated since OpenSSL 3.0 but still there: they measure
+// its compression with the least work around it.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -106,6 +110,22 @@ void BM_openssl_sha1_per_block(benchmark::State& state) {
 }
 BENCHMARK(BM_openssl_sha1_per_block);
 
+// A SHA-1 of a one-block message, each message the last digest, through
+// OpenSSL's low-level calls: one compression with its call around it, the
+// counterpart of a lone compression here (BM_sha1Compress), and a third of the
+// floor of an HMAC whose three compressions depend on each other.
+void BM_openssl_sha1_one_block(benchmark::State& state) {
+    unsigned char digest[SHA_DIGEST_LENGTH] = {1, 2, 3};
+    SHA_CTX ctx;
+    for (auto _ : state) {
+        SHA1_Init(&ctx);
+        SHA1_Update(&ctx, digest, sizeof digest);
+        SHA1_Final(digest, &ctx);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+BENCHMARK(BM_openssl_sha1_one_block);
+
 void BM_matrixHmacSha1_20_bytes(benchmark::State& state) {
     const std::uint8_t key[] = "a pass-phrase of some length";
     std::uint8_t message[20] = {1, 2, 3};
@@ -145,6 +165,16 @@ void BM_passphraseToPsk(benchmark::State& state) {
     close(saved);
 }
 BENCHMARK(BM_passphraseToPsk)->Unit(benchmark::kMillisecond);
+
+// The same key with the portable code, in the same process as the key above,
+// so that the two may be compared as a ratio taken at the same moment.
+void BM_passphraseToPsk_portable(benchmark::State& state) {
+    const Sha1Compression before = sha1ChosenCompression();
+    sha1UseCompression(Sha1Compression::portable);
+    BM_passphraseToPsk(state);
+    sha1UseCompression(before);
+}
+BENCHMARK(BM_passphraseToPsk_portable)->Unit(benchmark::kMillisecond);
 
 void BM_openssl_pbkdf2_key(benchmark::State& state) {
     unsigned char key[32];

@@ -25,9 +25,14 @@ void xorWords(std::uint8_t pad[kSha1BlockSize], std::uint64_t with) {
     }
 }
 
-// Deeper than the frames under one `matrixHmacSha1` call on every target
-// (the register HMAC's, with its spill slots and realignment, is the deepest).
+// Deeper than the frames under one `matrixHmacSha1` call on every target:
+// on x86 the vector schedule's register HMAC, with its areas of words and
+// its spill slots, takes up to about 1.4 KiB (x86-64); elsewhere far less.
+#if defined(WPAPSK_SHA1_X86)
+constexpr std::size_t kHmacStackBytes = 2048;
+#else
 constexpr std::size_t kHmacStackBytes = 1024;
+#endif
 
 }  // namespace
 

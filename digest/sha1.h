@@ -100,7 +100,7 @@ std::int32_t matrixHmacSha1(const std::uint8_t* key, std::int32_t keyLength, con
 // `matrixHmacSha1` calls it has made lay: the one-shot HMAC that keeps its
 // state in registers may have spilled the key's pads there. For the caller of
 // many such calls with one key, after the last of them; costs about as much
-// as one HMAC. Touches nothing else.
+// as one or two HMACs. Touches nothing else.
 void hmacSha1WipeStack();
 
 #endif

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "digest/sha1.h"
@@ -265,9 +266,11 @@ TEST(Resources, NoKeyIsLeftOnTheStackAfterACall) {
 }
 
 // Nor any run of the pass-phrase's HMAC pads (the pass-phrase XOR 0x36 or
-// 0x5c): 8 bytes in a row holding at least 4 of the pass-phrase's, in the
-// block's byte order or as a vector register holds the block's words (each 16
-// bytes reversed), as a spilled register would leave them.
+// 0x5c): 8 bytes in a row holding at least 4 of the pass-phrase's, as a
+// spilled register would leave them: in the block's byte order, as the SHA
+// extensions' vector registers hold the block's words (each 16 bytes
+// reversed), or as integer and the vector schedule's registers hold them (each
+// word a little-endian integer: each 4 bytes reversed).
 TEST(Resources, NoHmacPadOfThePassPhraseIsLeftOnTheStackAfterACall) {
     stackExport = loadedExport();
     ASSERT_NE(stackExport, nullptr);
@@ -281,6 +284,13 @@ TEST(Resources, NoHmacPadOfThePassPhraseIsLeftOnTheStackAfterACall) {
             pad[i] = static_cast<char>(static_cast<unsigned char>(passphrase[i]) ^ filler);
         }
         const std::string reversed(pad.rbegin(), pad.rend());
+        std::string words = pad;
+        for (std::size_t w = 0; w < words.size(); w += 4) std::swap(words[w], words[w + 3]), std::swap(words[w + 1], words[w + 2]);
+        for (std::size_t start = 0; start + 4 <= passphrase.size(); start += 4) {
+            EXPECT_EQ(stack.find(words.substr(start, 8)), std::string::npos)
+                << "pad 0x" << std::hex << int{filler} << std::dec << " words " << start / 4 << ".." << start / 4 + 1
+                << ", each a little-endian integer";
+        }
         for (std::size_t start = 0; start + 4 <= passphrase.size(); ++start) {
             EXPECT_EQ(stack.find(pad.substr(start, 8)), std::string::npos)
                 << "pad 0x" << std::hex << int{filler} << std::dec << " bytes " << start << ".." << start + 7;
