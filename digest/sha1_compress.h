@@ -69,7 +69,8 @@ void hmacSha1ShortShaExtensions(const std::uint8_t* key, std::uint32_t keyLength
 void sha1CompressSsse3(Sha1Context* ctx);
 void sha1CompressAvx2(Sha1Context* ctx);
 
-// `hmacSha1ShortShaExtensions` for processors without the SHA extensions: the
+// `hmacSha1ShortShaExtensions` for processors without the SHA extensions
+// (hmac_sha1_x86_vector.cpp): the
 // same calls, the same bytes left behind, with these compressions. Each only
 // where the processor has its compression.
 void hmacSha1ShortSsse3(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
