@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // What the one-shot HMACs that keep their state in registers build their
-// blocks from (hmac_sha1_x86.cpp, sha1_x86_vector.cpp). Internal to digest/.
+// blocks from (hmac_sha1_x86.cpp, hmac_sha1_x86_vector.cpp). Internal to digest/.
 #ifndef WPAPSK_DIGEST_HMAC_SHA1_BLOCKS_H
 #define WPAPSK_DIGEST_HMAC_SHA1_BLOCKS_H
 

@@ -69,9 +69,9 @@ void hmacSha1ShortShaExtensions(const std::uint8_t* key, std::uint32_t keyLength
 void sha1CompressSsse3(Sha1Context* ctx);
 void sha1CompressAvx2(Sha1Context* ctx);
 
-// `hmacSha1ShortShaExtensions` for processors without the SHA extensions: the
-// same calls, the same bytes left behind, with these compressions. Each only
-// where the processor has its compression.
+// `hmacSha1ShortShaExtensions` for processors without the SHA extensions
+// (hmac_sha1_x86_vector.cpp): the same calls, the same bytes left behind,
+// with these compressions. Each only where the processor has its compression.
 void hmacSha1ShortSsse3(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
                         std::uint32_t dataLength, std::uint8_t out[kSha1DigestSize]);
 void hmacSha1ShortAvx2(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,

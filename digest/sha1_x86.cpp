@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // SHA-1 compression with the x86 SHA extensions, and the reading of the CPUID
 // and XGETBV words that the choice between the x86 compressions rests on.
-// Compiled for every x86 target; only this file, sha1_x86_vector.cpp and
-// hmac_sha1_x86.cpp carry the instruction-set attributes, so the rest of the
-// library runs on any x86.
+// Compiled for every x86 target; only this file, hmac_sha1_x86.cpp and the
+// vector schedule's two (sha1_x86_vector.cpp, hmac_sha1_x86_vector.cpp) carry
+// the instruction-set attributes, so the rest of the library runs on any x86.
 #include "digest/sha1_compress.h"
 
 #if defined(WPAPSK_SHA1_X86)

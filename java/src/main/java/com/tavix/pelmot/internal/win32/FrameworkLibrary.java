@@ -20,8 +20,8 @@ final class FrameworkLibrary {
 
     /**
      * True for a framework's bundle class loader: one that implements {@code
-     * org.osgi.framework.BundleReference}, as the OSGi core specification requires of them (looked
-     * up by name: the bundle imports nothing of OSGi's).
+     * org.osgi.framework.BundleReference}, as OSGi Core requires of them (looked up by name: the
+     * bundle imports nothing of OSGi's).
      */
     static boolean isBundleClassLoader(ClassLoader loader) {
         if (loader == null || loader == ClassLoader.getSystemClassLoader()) {
