@@ -10,13 +10,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "digest/sha1.h"
@@ -284,8 +284,10 @@ TEST(Resources, NoHmacPadOfThePassPhraseIsLeftOnTheStackAfterACall) {
             pad[i] = static_cast<char>(static_cast<unsigned char>(passphrase[i]) ^ filler);
         }
         const std::string reversed(pad.rbegin(), pad.rend());
-        std::string words = pad;
-        for (std::size_t w = 0; w < words.size(); w += 4) std::swap(words[w], words[w + 3]), std::swap(words[w + 1], words[w + 2]);
+        std::string words = pad;  // each 4 bytes reversed
+        for (auto word = words.begin(); word != words.end(); word += 4) {
+            std::reverse(word, word + 4);
+        }
         for (std::size_t start = 0; start + 4 <= passphrase.size(); start += 4) {
             EXPECT_EQ(stack.find(words.substr(start, 8)), std::string::npos)
                 << "pad 0x" << std::hex << int{filler} << std::dec << " words " << start / 4 << ".." << start / 4 + 1
